@@ -1,0 +1,223 @@
+#include "vorn_string.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std::strlen(text)) : 0; }
+} // namespace
+
+vorn_string::vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity) { inline_[0] = '\0'; }
+
+vorn_string::vorn_string(const char *text) : vorn_string() { assign(text, textLength(text)); }
+
+vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length); }
+
+vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_string() {
+  if (base < 2 || base > 36)
+    base = 10;
+  char digits[sizeof(int) * CHAR_BIT + 1];
+  unsigned n = 0;
+  // Work in unsigned so that INT_MIN needs no special case.
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % static_cast<unsigned>(base)];
+    magnitude /= static_cast<unsigned>(base);
+  } while (magnitude != 0);
+  const unsigned used = n + (value < 0 ? 1 : 0);
+  const char pad = fill ? fill : ' ';
+  for (unsigned i = used; i < width; ++i)
+    append(&pad, 1);
+  if (value < 0)
+    append("-", 1);
+  while (n > 0)
+    append(&digits[--n], 1);
+}
+
+vorn_string::vorn_string(const vorn_string &other) : vorn_string() { assign(other.data_, other.size_); }
+
+vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() { *this = static_cast<vorn_string &&>(other); }
+
+vorn_string::~vorn_string() {
+  if (!isInline())
+    delete[] data_;
+}
+
+vorn_string &vorn_string::operator=(const char *text) {
+  assign(text, textLength(text));
+  return *this;
+}
+
+vorn_string &vorn_string::operator=(const vorn_string &other) {
+  if (this != &other)
+    assign(other.data_, other.size_);
+  return *this;
+}
+
+vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
+  if (this == &other)
+    return *this;
+  if (other.isInline()) {
+    // Fits here too: inline capacity is the smallest capacity a string can have.
+    std::memcpy(data_, other.data_, other.size_ + 1);
+    size_ = other.size_;
+  } else {
+    if (!isInline())
+      delete[] data_;
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = other.inline_;
+    other.capacity_ = inline_capacity;
+  }
+  other.size_ = 0;
+  other.data_[0] = '\0';
+  return *this;
+}
+
+vorn_string &vorn_string::operator+=(const vorn_string &other) { return append(other.data_, other.size_); }
+
+vorn_string &vorn_string::append(const char *text, unsigned length) {
+  if (length == 0)
+    return *this;
+  if (size_ + length > capacity_) {
+    // `text` may point into this string: keep its offset across the move.
+    const bool inside = text >= data_ && text < data_ + size_;
+    const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
+    reserve(size_ + length);
+    if (inside)
+      text = data_ + offset;
+  }
+  std::memmove(data_ + size_, text, length);
+  size_ += length;
+  data_[size_] = '\0';
+  return *this;
+}
+
+void vorn_string::reserve(unsigned capacity) {
+  if (capacity <= capacity_)
+    return;
+  unsigned grown = capacity_ * 2 > capacity ? capacity_ * 2 : capacity;
+  char *block = new char[grown + 1];
+  std::memcpy(block, data_, size_ + 1);
+  if (!isInline())
+    delete[] data_;
+  data_ = block;
+  capacity_ = grown;
+}
+
+void vorn_string::assign(const char *text, unsigned length) {
+  if (text == nullptr)
+    length = 0;
+  if (length > capacity_) {
+    char *block = new char[length + 1];
+    if (!isInline())
+      delete[] data_;
+    data_ = block;
+    capacity_ = length;
+  }
+  if (length != 0)
+    std::memmove(data_, text, length);
+  size_ = length;
+  data_[size_] = '\0';
+}
+
+bool vorn_string::operator==(const char *text) const {
+  const unsigned n = textLength(text);
+  return n == size_ && std::memcmp(data_, text ? text : "", n) == 0;
+}
+
+bool vorn_string::operator==(const vorn_string &other) const {
+  return size_ == other.size_ && std::memcmp(data_, other.data_, size_) == 0;
+}
+
+bool vorn_string::operator==(int number) const {
+  int value = 0;
+  return toInt(value) && value == number;
+}
+
+bool vorn_string::toInt(int &out) const {
+  const char *p = data_;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  if (*p == '\0')
+    return false;
+  // Accumulate the magnitude in unsigned, bounded by INT_MAX (+1 for a negative value).
+  const unsigned limit = negative ? 0u - static_cast<unsigned>(INT_MIN) : static_cast<unsigned>(INT_MAX);
+  unsigned magnitude = 0;
+  for (; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9')
+      return false;
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    if (magnitude > (limit - digit) / 10)
+      return false;
+    magnitude = magnitude * 10 + digit;
+  }
+  out = negative ? static_cast<int>(0u - magnitude) : static_cast<int>(magnitude);
+  return true;
+}
+
+int vorn_string::toInt() const {
+  int value = 0;
+  return toInt(value) ? value : 0;
+}
+
+int vorn_string::split(char separator, vorn_string &left, vorn_string &right) const {
+  const char *found = static_cast<const char *>(std::memchr(data_, separator, size_));
+  if (found == nullptr) {
+    // Left first: `right` may be this string, `left` may be too.
+    vorn_string whole(*this);
+    right = "";
+    left = static_cast<vorn_string &&>(whole);
+    return 0;
+  }
+  const unsigned cut = static_cast<unsigned>(found - data_);
+  vorn_string before(data_, cut);
+  vorn_string after(found + 1, size_ - cut - 1);
+  left = static_cast<vorn_string &&>(before);
+  right = static_cast<vorn_string &&>(after);
+  return 1;
+}
+
+vorn_string vorn_string::arg(const vorn_string &value) const {
+  char lowest = 0;
+  for (unsigned i = 0; i + 1 < size_; ++i) {
+    const char d = data_[i + 1];
+    if (data_[i] == '%' && d >= '0' && d <= '9' && (lowest == 0 || d < lowest))
+      lowest = d;
+  }
+  if (lowest == 0)
+    return *this;
+  vorn_string result;
+  unsigned from = 0;
+  for (unsigned i = 0; i + 1 < size_; ++i) {
+    if (data_[i] == '%' && data_[i + 1] == lowest) {
+      result.append(data_ + from, i - from);
+      result += value;
+      from = i + 2;
+      ++i;
+    }
+  }
+  result.append(data_ + from, size_ - from);
+  return result;
+}
+
+vorn_string operator+(const vorn_string &left, const vorn_string &right) {
+  vorn_string result(left);
+  result += right;
+  return result;
+}
+
+vorn_string operator+(const vorn_string &left, const char *right) {
+  vorn_string result(left);
+  if (right != nullptr)
+    result.append(right, static_cast<unsigned>(std::strlen(right)));
+  return result;
+}
+
+vorn_string operator+(const char *left, const vorn_string &right) {
+  vorn_string result(left);
+  result += right;
+  return result;
+}

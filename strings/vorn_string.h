@@ -1,0 +1,80 @@
+// vorn_string: the text type every component holds its texts in.
+//
+// A NUL-terminated 8-bit byte string. Texts up to `inline_capacity` bytes live inside the object,
+// so ids, property names, command texts and short replies cost no heap allocation; longer texts
+// take one heap block, owned by the string.
+//
+// Choices this implementation makes where callers leave them open:
+// - construction from a null text gives the empty string;
+// - `==` and `!=` compare bytes, case-sensitive;
+// - conversion to int and `toInt()`: the value of a whole decimal text with an optional sign; any
+//   other text (the empty one, "1abc", " 1", a value outside int's range) gives 0; `== int` is true
+//   only for a text that converts, to that number;
+// - `split` cuts at the first separator: left is the text before it, right everything after it
+//   (later separators included); without a separator left is the whole text and right is empty;
+// - `arg` replaces every occurrence of the lowest-numbered placeholder (% and a digit) still present;
+//   with none left it returns the text unchanged.
+//
+// Threads: none; a string is used by one thread at a time.
+#ifndef VORN_STRING_H
+#define VORN_STRING_H
+
+class vorn_string {
+public:
+  enum : unsigned { inline_capacity = 63 };
+
+  vorn_string();
+  vorn_string(const char *text); // copied; null gives the empty string
+  vorn_string(const char *text, unsigned length); // the first `length` bytes of `text`
+  // The number's text in `base` (2 to 36, else 10), right-aligned in `width` with `fill` (a space
+  // when `fill` is 0). Components call it as (value, 0, 0, 10): the plain decimal text.
+  vorn_string(int value, char fill, unsigned width, int base);
+  vorn_string(const vorn_string &other);
+  vorn_string(vorn_string &&other) noexcept;
+  virtual ~vorn_string();
+
+  vorn_string &operator=(const char *text);
+  vorn_string &operator=(const vorn_string &other);
+  vorn_string &operator=(vorn_string &&other) noexcept;
+  vorn_string &operator+=(const vorn_string &other);
+  vorn_string &append(const char *text, unsigned length);
+
+  bool operator==(const char *text) const;
+  bool operator==(const vorn_string &other) const;
+  bool operator==(int number) const;
+  bool operator!=(const char *text) const { return !(*this == text); }
+  bool operator!=(const vorn_string &other) const { return !(*this == other); }
+
+  unsigned length() const { return size_; }
+  // The NUL-terminated contents, valid while the string is unchanged.
+  operator const char *() const { return data_; }
+  const char *data() const { return data_; }
+  operator int() const { return toInt(); }
+  int toInt() const;
+  // True when the whole text is a decimal int (optional sign); `out` then holds it.
+  bool toInt(int &out) const;
+
+  // Cuts at the first `separator` (see above). Returns 1 when it was found, else 0.
+  int split(char separator, vorn_string &left, vorn_string &right) const;
+  // A copy with `value` in place of the lowest-numbered placeholder (see above).
+  vorn_string arg(const vorn_string &value) const;
+
+private:
+  void reserve(unsigned capacity); // keeps the contents
+  void assign(const char *text, unsigned length);
+  bool isInline() const { return data_ == inline_; }
+
+  char *data_;        // inline_ or a heap block of capacity_ + 1 bytes
+  unsigned size_;     // bytes before the NUL
+  unsigned capacity_; // bytes that fit before the NUL
+  char inline_[inline_capacity + 1];
+};
+
+vorn_string operator+(const vorn_string &left, const vorn_string &right);
+vorn_string operator+(const vorn_string &left, const char *right);
+vorn_string operator+(const char *left, const vorn_string &right);
+// Text on the left compares contents too (never the two pointers).
+inline bool operator==(const char *left, const vorn_string &right) { return right == left; }
+inline bool operator!=(const char *left, const vorn_string &right) { return right != left; }
+
+#endif
