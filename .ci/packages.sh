@@ -8,7 +8,6 @@ vorn_install_packages() {
   local p
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
-    apt_needs_update=1
   fi
   for p in $vorn_packages_native $vorn_packages_i386; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,6 +11,31 @@
 #ifndef VORN_CLIENT_CALLBACK_H
 #define VORN_CLIENT_CALLBACK_H
 
+#if defined(_WIN32) && !defined(_MSC_VER)
+// A GNU compiler on Windows: hosts there are built with the platform's own compiler, whose ABI gives
+// the destructor one slot (the scalar deleting destructor, taking a flags word) and puts `callback`
+// in slot 1. GNU compilers give a virtual destructor two slots, so the interface spells the MSVC
+// slots out and declares the real destructor after them, where no host looks.
+class vorn_client_callback {
+public:
+  // Slot 0: what the host calls to delete. Bit 0 of `flags` frees the memory as well.
+  virtual void *vorn_scalar_deleting_destructor(unsigned int flags) {
+    if (flags & 1u)
+      delete this;
+    else
+      this->~vorn_client_callback();
+    return this;
+  }
+  // Slot 1: one message. `data` and the result follow the table in message_types.h.
+  virtual void *callback(void *data, int type) = 0;
+  virtual ~vorn_client_callback() {}
+};
+
+// Ends a component the way a host does: through slot 0. Runs its destructor (which sends its last
+// message) and frees it.
+inline void vorn_client_delete(vorn_client_callback *object) { object->vorn_scalar_deleting_destructor(1u); }
+
+#else
 class vorn_client_callback {
 public:
   // Slot 0: the destructor. Deleting through the interface destroys the whole object.
@@ -21,5 +46,6 @@ public:
 
 // Ends a component: runs its destructor (which sends its last message) and frees it.
 inline void vorn_client_delete(vorn_client_callback *object) { delete object; }
+#endif
 
 #endif

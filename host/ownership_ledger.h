@@ -1,0 +1,50 @@
+// The host's ownership ledger: every text the host hands a component, and every reply block a
+// component hands the host, tracked against the protocol's rules. Breaches are recorded, never thrown.
+#ifndef VORN_HOST_OWNERSHIP_LEDGER_H
+#define VORN_HOST_OWNERSHIP_LEDGER_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vorn_host {
+
+class ownership_ledger {
+public:
+  ownership_ledger() = default;
+  ownership_ledger(const ownership_ledger &) = delete;
+  ownership_ledger &operator=(const ownership_ledger &) = delete;
+  ~ownership_ledger(); // frees what is still outstanding
+
+  // A fresh heap copy of `text`, owned by the host, handed to the component as the answer to
+  // `command`. It must come back with type 5 before the component's next command.
+  char *issue(const std::string &text, const std::string &command);
+  // The component handed `data` back with type 5. When it is outstanding it is poisoned and freed,
+  // so that any later read shows under valgrind or a sanitizer; anything else is a breach.
+  void handBack(void *data);
+  // The component sends another command: every answer must be back by now.
+  void beforeCommand(const std::string &command);
+  // The component's call returned to the host: every answer must be back by now.
+  void callReturned(const std::string &call);
+
+  std::size_t outstanding() const { return outstanding_.size(); }
+  std::size_t issued() const { return issued_; }
+  void breach(const std::string &what) { breaches_.push_back(what); }
+  const std::vector<std::string> &breaches() const { return breaches_; }
+
+private:
+  struct answer {
+    char *text;          // the host's heap copy; freed when handed back
+    std::size_t length;  // bytes with the NUL, for poisoning
+    std::string command; // the command it answered
+  };
+  void expectNoneOutstanding(const std::string &when);
+
+  std::vector<answer> outstanding_;
+  std::vector<std::string> breaches_;
+  std::size_t issued_ = 0;
+};
+
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,83 @@
+// Construction, destruction and the dispatcher of host messages.
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "message_types.h"
+#include "signature.h"
+#include "vorn_script_helper.h"
+
+vorn_script_helper::vorn_script_helper(vorn_client_callback *host, const char *path)
+    : host(host), path(), handleAlarms(false) {
+  this->path = path;
+  vorn_keep_signature();
+}
+
+vorn_script_helper::~vorn_script_helper() { sendAs(); }
+
+void vorn_script_helper::event7(record_notice *) {}
+void vorn_script_helper::event6(record_notice *) {}
+
+namespace {
+
+// Copies a non-empty reply into a block of exactly length + 1 bytes that the host hands back with
+// type 5. Null for an empty reply or when the block cannot be allocated.
+char *replyBlock(const vorn_string &reply) {
+  const unsigned n = reply.length();
+  if (n == 0)
+    return nullptr;
+  char *block = new (std::nothrow) char[n + 1];
+  if (block != nullptr)
+    std::memcpy(block, reply.data(), n + 1);
+  return block;
+}
+
+} // namespace
+
+void *vorn_script_helper::callback(void *data, int type) {
+  try {
+    switch (type) {
+    case vorn_msg_event1: {
+      record_notice notice(data);
+      event1(&notice);
+      return nullptr;
+    }
+    case vorn_msg_control: {
+      if (data == nullptr)
+        return nullptr;
+      control_notice notice(static_cast<const control_record *>(data));
+      if (handleAlarms)
+        interceptAlarm(&notice);
+      else
+        controlEvent(&notice);
+      return nullptr;
+    }
+    case vorn_msg_parent_request: {
+      script_message message(static_cast<const char *>(data));
+      parent_notice notice(&message);
+      return replyBlock(parentRequest(&notice));
+    }
+    case vorn_msg_numbered_event:
+      numberedEvent(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+      return nullptr;
+    case vorn_msg_release:
+      delete[] static_cast<char *>(data);
+      return nullptr;
+    case vorn_msg_event6: {
+      record_notice notice(data);
+      event6(&notice);
+      return nullptr;
+    }
+    case vorn_msg_event7: {
+      record_notice notice(data);
+      event7(&notice);
+      return nullptr;
+    }
+    default:
+      return nullptr;
+    }
+  } catch (...) {
+    // Out of memory inside a handler: the host sees no reply, and its process goes on.
+    return nullptr;
+  }
+}

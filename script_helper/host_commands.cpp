@@ -1,0 +1,127 @@
+// The host commands: each builds one command text, sends it with type 0 and reads the answer.
+// Texts are built verbatim: arguments are inserted unescaped, as the host's protocol defines them.
+#include <cstdio>
+
+#include "debug_output.h"
+#include "message_types.h"
+#include "vorn_script_helper.h"
+
+void *vorn_script_helper::send(const vorn_string &command) {
+  if (host == nullptr)
+    return nullptr;
+  // The host copies what it keeps of the text; it is ours and valid only during the call.
+  return host->callback(const_cast<char *>(command.data()), vorn_msg_command);
+}
+
+void vorn_script_helper::handBack(void *answer) { host->callback(answer, vorn_msg_release); }
+
+bool vorn_script_helper::panelShow(const vorn_string &id, const vorn_string &file, const vorn_string &extra) {
+  if (host == nullptr)
+    return true;
+  vorn_string command("PS '");
+  command += id;
+  command += "' '";
+  if (path.length() != 0) {
+    command += path;
+    command += "/";
+  }
+  command += file;
+  command += "'";
+  if (extra.length() != 0) {
+    command += " '";
+    command += extra;
+    command += "'";
+  }
+  return send(command) != nullptr;
+}
+
+void vorn_script_helper::textPut(const vorn_string &param, const vorn_string &value, const vorn_string &panel,
+                                 const vorn_string &control) {
+  if (host == nullptr)
+    return;
+  vorn_string command("TP '");
+  command += param;
+  command += "=";
+  command += value;
+  command += "' '";
+  command += panel;
+  command += "' '";
+  command += control;
+  command += "'";
+  send(command);
+}
+
+void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &panel, const vorn_string &control,
+                                 vorn_string &out) {
+  if (host == nullptr) {
+    out = "";
+    return;
+  }
+  vorn_string command("TG '");
+  command += panel;
+  command += "' '";
+  command += control;
+  command += "' '";
+  command += param;
+  command += "'";
+  void *answer = send(command);
+  if (answer == nullptr) {
+    out = "";
+    return;
+  }
+  // Copy first, then hand the host's text back: it is never read again.
+  const vorn_string reply(static_cast<const char *>(answer));
+  handBack(answer);
+
+  if (param == "all") {
+    out = reply;
+    return;
+  }
+  vorn_string name, value;
+  reply.split('=', name, value);
+  if (name == param) {
+    out = value;
+    return;
+  }
+  debugPrint("textGet: value returned \"%1\" was not the value requested \"%2\" (value returned was \"%3\" "
+             "from control \"%4\", on panel \"%5\")",
+             name, param, reply, control, panel);
+  out = "";
+}
+
+vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const vorn_string &pattern) {
+  if (host == nullptr)
+    return vorn_stringlist();
+  void *answer = send(vorn_string("XI '%1' '%2'").arg(panel).arg(pattern));
+  if (answer == nullptr)
+    return vorn_stringlist();
+  const vorn_string reply(static_cast<const char *>(answer));
+  vorn_stringlist ids(reply, ',');
+  handBack(answer);
+  return ids;
+}
+
+void vorn_script_helper::sendEt(int id) {
+  if (host == nullptr)
+    return;
+  char command[32];
+  std::snprintf(command, sizeof command, "ET %d", id);
+  host->callback(command, vorn_msg_command);
+}
+
+void vorn_script_helper::sendAs() {
+  if (host == nullptr)
+    return;
+  char command[] = "AS";
+  host->callback(command, vorn_msg_command);
+}
+
+void vorn_script_helper::debugPrint(const vorn_string &format, const vorn_string &a1, const vorn_string &a2,
+                                    const vorn_string &a3, const vorn_string &a4, const vorn_string &a5,
+                                    const vorn_string &a6, const vorn_string &a7, const vorn_string &a8,
+                                    const vorn_string &a9) {
+  vorn_string text(format);
+  for (const vorn_string *a : {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9})
+    text = text.arg(*a);
+  vorn_debug_output(text.data(), text.length());
+}
