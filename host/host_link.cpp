@@ -109,6 +109,7 @@ void host_link::destroy() {
   if (asCount_ - before != 1)
     ledger_.breach("deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");
   ledger_.callReturned("the deletion");
+  asCount_ = 0; // the next component's life starts
 }
 
 std::vector<std::string> host_link::commands() const {

@@ -37,7 +37,8 @@ public:
   // The component's way in: types 0 and 5 only.
   void *callback(void *data, int type) override;
 
-  // The component created with this host; deleted by destroy() or the destructor.
+  // The component created with this host; deleted by destroy() or the destructor. A host serves one
+  // component at a time.
   void attach(vorn_client_callback *component) { component_ = component; }
   vorn_client_callback *component() const { return component_; }
 

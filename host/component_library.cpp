@@ -1,0 +1,70 @@
+#include "component_library.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace vorn_host {
+
+const char export_name[] = "load_vorn_client_script";
+
+component_library::~component_library() { close(); }
+
+#ifdef _WIN32
+bool component_library::open(const std::string &file) {
+  close();
+  HMODULE module = LoadLibraryA(file.c_str());
+  if (module == nullptr) {
+    error_ = file + ": cannot load the library (Windows error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  FARPROC symbol = GetProcAddress(module, export_name);
+  if (symbol == nullptr) {
+    FreeLibrary(module);
+    error_ = file + ": the library has no export " + export_name;
+    return false;
+  }
+  handle_ = module;
+  load_ = reinterpret_cast<load_function>(reinterpret_cast<void (*)()>(symbol));
+  return true;
+}
+
+void component_library::close() {
+  if (handle_ != nullptr)
+    FreeLibrary(static_cast<HMODULE>(handle_));
+  handle_ = nullptr;
+  load_ = nullptr;
+}
+#else
+bool component_library::open(const std::string &file) {
+  close();
+  // A name without a slash would be searched for on the library path; a component is named by its file.
+  const std::string name = file.find('/') == std::string::npos ? "./" + file : file;
+  void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char *why = dlerror();
+    error_ = why ? why : file + ": cannot load the library";
+    return false;
+  }
+  void *symbol = dlsym(handle, export_name);
+  if (symbol == nullptr) {
+    dlclose(handle);
+    error_ = file + ": the library has no export " + export_name;
+    return false;
+  }
+  handle_ = handle;
+  load_ = reinterpret_cast<load_function>(symbol);
+  return true;
+}
+
+void component_library::close() {
+  if (handle_ != nullptr)
+    dlclose(handle_);
+  handle_ = nullptr;
+  load_ = nullptr;
+}
+#endif
+
+} // namespace vorn_host
