@@ -1,7 +1,7 @@
 #include <cstring>
 #include <optional>
 
-#include "stderr_capture.h"
+#include "debug_capture.h"
 #include "vantrel_fixture.h"
 
 namespace vorn_test {
@@ -87,7 +87,7 @@ TEST_F(VantrelTest, ControlEventsOfPanelOne) {
   sent();
   for (const ControlCase &c : cases) {
     host.answers["TG '1' '11' 'text'"] = c.childText;
-    stderr_capture capture; // the mismatch case writes its diagnostic here
+    debug_capture capture; // the mismatch case writes its diagnostic here
     host.controlEvent(c.panel, c.id, c.event);
     EXPECT_EQ(sent(), c.expected) << "panel " << c.panel << " control " << c.id << " event " << c.event;
   }

@@ -1,5 +1,5 @@
+#include "debug_capture.h"
 #include "helper_fixture.h"
-#include "stderr_capture.h"
 
 namespace vorn_test {
 namespace {
@@ -72,7 +72,7 @@ TEST_F(HelperTest, TextGetResults) {
   for (const auto &c : cases) {
     host.answers["TG '1' '11' '" + std::string(c.param) + "'"] = c.answer;
     vorn_string out("stale");
-    stderr_capture capture;
+    debug_capture capture;
     component->textGet(c.param, "1", "11", out);
     EXPECT_EQ(std::string(out), c.out) << c.param << " " << c.answer.value_or("(null)");
     EXPECT_EQ(!capture.text().empty(), c.diagnostic) << c.answer.value_or("(null)");
@@ -84,7 +84,7 @@ TEST_F(HelperTest, TextGetMismatchDiagnosticByteForByte) {
   create();
   host.answers["TG '2' '11' 'text'"] = "value=3";
   vorn_string out;
-  stderr_capture capture;
+  debug_capture capture;
   component->textGet("text", "2", "11", out);
   EXPECT_EQ(capture.text(), "textGet: value returned \"value\" was not the value requested \"text\" (value returned "
                             "was \"value=3\" from control \"11\", on panel \"2\")");
@@ -119,7 +119,7 @@ TEST_F(HelperTest, ControlListFillsPlaceholdersInTurn) {
 
 TEST_F(HelperTest, DebugPrintFillsNinePlaceholdersWithNoLineEnd) {
   create();
-  stderr_capture capture;
+  debug_capture capture;
   component->debugPrint("%9%8%7%6%5%4%3%2%1 and %1", "1", "2", "3", "4", "5", "6", "7", "8", "9");
   component->debugPrint("plain");
   EXPECT_EQ(capture.text(), "987654321 and 1plain");
