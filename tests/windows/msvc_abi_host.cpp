@@ -184,7 +184,8 @@ int run() {
     return 1;
   expectCommand(host, "creation shows panel 1", "PS '1' 'panels/p1.vorn_ui'");
 
-  check(controlEvent(component, "1", "1", "click", "") == nullptr, "a control event answers null", "null", "?");
+  void *result = controlEvent(component, "1", "1", "click", "");
+  check(result == nullptr, "a control event answers null", "(null)", "a pointer");
   expectCommand(host, "control 1 greets the child", "TP 'text=Hello from Parent' '1' '11'");
   controlEvent(component, "1", "11", "changed", "7");
   expectCommand(host, "the child's event value reaches control 21", "TP 'text=7' '1' '21'");
