@@ -3,6 +3,7 @@
 #include "vorn_client_callback.h"
 
 #include <cstddef>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -46,5 +47,27 @@ TEST(Layout, DeletionThroughTheInterfaceRunsTheWholeDestructor) {
   vorn_client_delete(object);
   EXPECT_EQ(deleted, 1);
 }
+
+#if defined(_WIN32) && !defined(_MSC_VER)
+// Counts the frees that slot 0 asks for; the storage is the test's own, so nothing is really freed.
+struct FreeCountingProbe : Probe {
+  using Probe::Probe;
+  static int frees;
+  static void operator delete(void *) { ++frees; }
+};
+int FreeCountingProbe::frees = 0;
+
+// Slot 0 as MSVC-built hosts call it: the destructor always runs, and bit 0 of the flags frees.
+TEST(Layout, ScalarDeletingDestructorFreesOnlyWithFlagBitZero) {
+  int deleted = 0;
+  alignas(FreeCountingProbe) unsigned char storage[sizeof(FreeCountingProbe)];
+  for (unsigned flags : {0u, 1u}) {
+    vorn_client_callback *object = new (storage) FreeCountingProbe(&deleted);
+    EXPECT_EQ(object->vorn_scalar_deleting_destructor(flags), object);
+  }
+  EXPECT_EQ(deleted, 2);
+  EXPECT_EQ(FreeCountingProbe::frees, 1);
+}
+#endif
 
 } // namespace
