@@ -24,14 +24,31 @@ host_link::~host_link() {
 std::optional<std::string> host_link::answer(const std::string &) { return std::nullopt; }
 
 void host_link::record(message m) {
+  reportBreaches();
   transcript_.push_back(std::move(m));
   recorded(transcript_.back());
+}
+
+void host_link::reportBreaches() {
+  const std::vector<std::string> &all = ledger_.breaches();
+  while (breachesReported_ < all.size()) {
+    transcript_.push_back({direction::breach, -1, all[breachesReported_++], std::nullopt});
+    recorded(transcript_.back());
+  }
+}
+
+void host_link::note(const std::string &text) {
+  if (answering_)
+    heldNotes_.push_back(text);
+  else
+    record({direction::host_note, -1, text, std::nullopt});
 }
 
 void *host_link::callback(void *data, int type) {
   if (type == vorn_msg_release) {
     record({direction::to_host, type, std::nullopt, std::nullopt});
     ledger_.handBack(data);
+    reportBreaches();
     return nullptr;
   }
   if (type != vorn_msg_command) {
@@ -51,8 +68,13 @@ void *host_link::callback(void *data, int type) {
   if (command == "AS")
     ++asCount_;
 
+  answering_ = true;
   std::optional<std::string> reply = answer(command);
+  answering_ = false;
   record({direction::to_host, type, command, reply});
+  for (const std::string &text : heldNotes_)
+    record({direction::host_note, -1, text, std::nullopt});
+  heldNotes_.clear();
   if (!reply)
     return nullptr;
   if (answerComesBack(command))
@@ -61,12 +83,16 @@ void *host_link::callback(void *data, int type) {
   return const_cast<char *>(keptAnswer_.c_str());
 }
 
-void *host_link::deliver(void *data, int type, std::optional<std::string> shown, const std::string &call) {
+void *host_link::deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
+                         std::size_t *entry) {
   record({direction::to_component, type, std::move(shown), std::nullopt});
+  if (entry != nullptr)
+    *entry = transcript_.size() - 1;
   if (component_ == nullptr)
     return nullptr;
   void *result = component_->callback(data, type);
   ledger_.callReturned(call);
+  reportBreaches();
   return result;
 }
 
@@ -78,14 +104,19 @@ void host_link::controlEvent(const std::string &panel, const std::string &id, co
 }
 
 std::optional<std::string> host_link::parentRequest(const char *text) {
+  std::size_t entry = 0;
   void *block = deliver(const_cast<char *>(text), vorn_msg_parent_request,
-                        text ? std::optional<std::string>(text) : std::nullopt, "the parent request");
-  if (block == nullptr)
+                        text ? std::optional<std::string>(text) : std::nullopt, "the parent request", &entry);
+  if (block == nullptr) {
+    replied(std::nullopt);
     return std::nullopt;
+  }
   std::string reply(static_cast<const char *>(block));
-  transcript_.back().result = reply;
+  transcript_[entry].result = reply;
+  replied(reply);
   if (reply.empty())
     ledger_.breach("replied with an empty block; an empty reply must be null");
+  reportBreaches();
   deliver(block, vorn_msg_release, std::nullopt, "the reply's release");
   return reply;
 }
@@ -109,6 +140,7 @@ void host_link::destroy() {
   if (asCount_ - before != 1)
     ledger_.breach("deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");
   ledger_.callReturned("the deletion");
+  reportBreaches();
   asCount_ = 0; // the next component's life starts
 }
 

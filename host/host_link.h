@@ -14,12 +14,14 @@
 
 namespace vorn_host {
 
-enum class direction { to_component, to_host };
+// A transcript entry is a message either way, or a remark of the host between them: a warning about
+// what the component sent (`host_note`) or a broken ownership rule (`breach`), with its text in `data`.
+enum class direction { to_component, to_host, host_note, breach };
 
-// One message of the transcript.
+// One entry of the transcript.
 struct message {
   direction way;
-  int type;
+  int type;                          // the message type; -1 for a remark
   std::optional<std::string> data;   // the text carried (command, request, event text), or none
   std::optional<std::string> result; // the answer or reply, or none for null
 };
@@ -33,6 +35,8 @@ public:
   virtual std::optional<std::string> answer(const std::string &command);
   // Called for each message as it is recorded (live transcripts).
   virtual void recorded(const message &) {}
+  // Called when the reply to a parent request has been read (none for null), before it is handed back.
+  virtual void replied(const std::optional<std::string> &) {}
 
   // The component's way in: types 0 and 5 only.
   void *callback(void *data, int type) override;
@@ -52,6 +56,9 @@ public:
   // Deletes the component through the interface; "AS" must have come exactly once, last.
   void destroy();
 
+  // Adds a warning to the transcript. Called while a command is answered, it follows that command.
+  void note(const std::string &text);
+
   const std::vector<message> &transcript() const { return transcript_; }
   // The command texts the component sent, in order.
   std::vector<std::string> commands() const;
@@ -61,13 +68,19 @@ public:
 
 private:
   void record(message m);
-  void *deliver(void *data, int type, std::optional<std::string> shown, const std::string &call);
+  void reportBreaches(); // new ledger breaches go into the transcript
+  // Records the message (its index in `*entry` when given), delivers it, checks the ledger.
+  void *deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
+                std::size_t *entry = nullptr);
 
   vorn_client_callback *component_ = nullptr; // owned: created for this host, deleted by it
   ownership_ledger ledger_;
   std::vector<message> transcript_;
   std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command
   int asCount_ = 0;
+  std::size_t breachesReported_ = 0;
+  bool answering_ = false;               // inside answer(): notes wait for the command's entry
+  std::vector<std::string> heldNotes_;
 };
 
 } // namespace vorn_host

@@ -1,0 +1,44 @@
+// The host's panels: each a list of controls, each control a list of properties, all in the order
+// the layout file gave them (properties set later are appended).
+#ifndef VORN_HOST_PANEL_MODEL_H
+#define VORN_HOST_PANEL_MODEL_H
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vorn_host {
+
+struct control {
+  std::string id;
+  std::vector<std::pair<std::string, std::string>> properties; // name, value
+
+  const std::string *find(std::string_view name) const;
+  void set(std::string_view name, std::string_view value); // replaces or appends
+};
+
+struct panel {
+  std::string id;
+  std::string file; // the layout it was loaded from
+  std::vector<control> controls;
+
+  control *find(std::string_view controlId);
+  const control *find(std::string_view controlId) const;
+};
+
+class panel_model {
+public:
+  // Adds `p`, replacing a panel of the same id (a panel shown again is loaded afresh).
+  void show(panel p);
+  panel *find(std::string_view panelId);
+  const panel *find(std::string_view panelId) const;
+  const std::vector<panel> &panels() const { return panels_; }
+
+private:
+  std::vector<panel> panels_; // in the order first shown
+};
+
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,24 @@
+// Escapes shared by the host's text formats: the layout file's quoted values, the session file's
+// texts, the transcript's display of texts and the JSON trace.
+#ifndef VORN_HOST_TEXT_ESCAPE_H
+#define VORN_HOST_TEXT_ESCAPE_H
+
+#include <string>
+#include <string_view>
+
+namespace vorn_host {
+
+// Resolves \n, \t, \\, \" and \xHH in `text` into `out`. Any other backslash sequence, or a backslash at the
+// end, is an error: returns false with the reason in `error`.
+bool unescape(std::string_view text, std::string &out, std::string &error);
+
+// `text` in double quotes with \n, \t, \\, \" and \xHH for other control bytes: the form unescape()
+// and the layout file read back.
+std::string quote(std::string_view text);
+
+// `text` as a JSON string literal, quotes included.
+std::string jsonString(std::string_view text);
+
+} // namespace vorn_host
+
+#endif
