@@ -4,10 +4,6 @@
 
 namespace vorn_host {
 
-namespace {
-const unsigned char poison = 0xDD; // what a handed-back answer reads as, if read anyway
-}
-
 ownership_ledger::~ownership_ledger() {
   for (answer &a : outstanding_)
     delete[] a.text;

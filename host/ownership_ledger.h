@@ -11,6 +11,8 @@ namespace vorn_host {
 
 class ownership_ledger {
 public:
+  static constexpr unsigned char poison = 0xDD; // what a handed-back answer reads as, if read anyway
+
   ownership_ledger() = default;
   ownership_ledger(const ownership_ledger &) = delete;
   ownership_ledger &operator=(const ownership_ledger &) = delete;
@@ -31,6 +33,8 @@ public:
   std::size_t issued() const { return issued_; }
   void breach(const std::string &what) { breaches_.push_back(what); }
   const std::vector<std::string> &breaches() const { return breaches_; }
+  // Forgets the breaches recorded so far (long runs that judge them as they go).
+  void clearBreaches() { breaches_.clear(); }
 
 private:
   struct answer {
