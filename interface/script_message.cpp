@@ -19,23 +19,26 @@ script_message::script_message(const char *text)
     return;
   std::memcpy(buffer, text, n + 1);
 
-  // One pass: each separator that ends a field becomes a NUL and the next field starts after it.
-  for (size_t i = 0; i < n && subCount < script_message_max_sub; ++i) {
-    const char c = buffer[i];
-    if (c != '.' && c != '=')
-      continue;
-    if (command == script_message_empty)
-      command = buffer;
-    buffer[i] = '\0';
-    if (c == '=') {
+  // One pass over the copy: strcspn finds each separator (the copy holds no NUL before its end, so it
+  // stops there at the latest) and the next field starts after it. The command is the text before
+  // the first separator, or the whole text.
+  command = buffer;
+  const char *const end = buffer + n;
+  for (const char *p = buffer + std::strcspn(buffer, ".="); p != end && subCount < script_message_max_sub;
+       p += 1 + std::strcspn(p + 1, ".=")) {
+    if (*p == '=') {
       hasValue = true;
-      value = buffer + i + 1;
+      value = p + 1;
       break;
     }
-    sub[subCount++] = buffer + i + 1;
+    sub[subCount++] = p + 1;
   }
-  if (command == script_message_empty)
-    command = buffer;
+  // Each separator that ends a field becomes a NUL. Done after the scan, which then never reads a
+  // byte just written (a store the wide loads of strcspn cannot take from the store buffer).
+  for (int32_t i = 0; i < subCount; ++i)
+    buffer[sub[i] - 1 - buffer] = '\0';
+  if (hasValue)
+    buffer[value - 1 - buffer] = '\0';
 }
 
 script_message::~script_message() { std::free(buffer); }
