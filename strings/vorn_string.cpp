@@ -7,41 +7,35 @@ namespace {
 unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std::strlen(text)) : 0; }
 } // namespace
 
-vorn_string::vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity) { inline_[0] = '\0'; }
-
-vorn_string::vorn_string(const char *text) : vorn_string() { assign(text, textLength(text)); }
-
 vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length); }
 
 vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_string() {
   if (base < 2 || base > 36)
     base = 10;
-  char digits[sizeof(int) * CHAR_BIT + 1];
-  unsigned n = 0;
+  // The text is written backwards from the end of `text`, then appended once.
+  char text[sizeof(int) * CHAR_BIT + 1];
+  char *const end = text + sizeof text;
+  char *first = end;
   // Work in unsigned so that INT_MIN needs no special case.
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
   do {
-    digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % static_cast<unsigned>(base)];
+    *--first = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % static_cast<unsigned>(base)];
     magnitude /= static_cast<unsigned>(base);
   } while (magnitude != 0);
-  const unsigned used = n + (value < 0 ? 1 : 0);
-  const char pad = fill ? fill : ' ';
-  for (unsigned i = used; i < width; ++i)
-    append(&pad, 1);
   if (value < 0)
-    append("-", 1);
-  while (n > 0)
-    append(&digits[--n], 1);
+    *--first = '-';
+  const unsigned used = static_cast<unsigned>(end - first);
+  if (width > used) {
+    reserve(width);
+    std::memset(data_, fill ? fill : ' ', width - used);
+    size_ = width - used;
+  }
+  append(first, used);
 }
 
 vorn_string::vorn_string(const vorn_string &other) : vorn_string() { assign(other.data_, other.size_); }
 
 vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() { *this = static_cast<vorn_string &&>(other); }
-
-vorn_string::~vorn_string() {
-  if (!isInline())
-    delete[] data_;
-}
 
 vorn_string &vorn_string::operator=(const char *text) {
   assign(text, textLength(text));
@@ -75,20 +69,14 @@ vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
   return *this;
 }
 
-vorn_string &vorn_string::operator+=(const vorn_string &other) { return append(other.data_, other.size_); }
-
-vorn_string &vorn_string::append(const char *text, unsigned length) {
-  if (length == 0)
-    return *this;
-  if (size_ + length > capacity_) {
-    // `text` may point into this string: keep its offset across the move.
-    const bool inside = text >= data_ && text < data_ + size_;
-    const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
-    reserve(size_ + length);
-    if (inside)
-      text = data_ + offset;
-  }
-  std::memmove(data_ + size_, text, length);
+vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
+  // `text` may point into this string: keep its offset across the move.
+  const bool inside = text >= data_ && text < data_ + size_;
+  const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
+  reserve(size_ + length);
+  if (inside)
+    text = data_ + offset;
+  std::memcpy(data_ + size_, text, length);
   size_ += length;
   data_[size_] = '\0';
   return *this;

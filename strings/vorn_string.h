@@ -19,25 +19,49 @@
 #ifndef VORN_STRING_H
 #define VORN_STRING_H
 
+#include <cstring>
+
 class vorn_string {
 public:
   enum : unsigned { inline_capacity = 63 };
 
-  vorn_string();
-  vorn_string(const char *text); // copied; null gives the empty string
+  // The constructors, destructor and appending that every command text is built from are inline:
+  // a short text then costs a few stores, no call.
+  vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity) { inline_[0] = '\0'; }
+  vorn_string(const char *text) : vorn_string() { // copied; null gives the empty string
+    if (text != nullptr)
+      append(text, static_cast<unsigned>(std::strlen(text)));
+  }
   vorn_string(const char *text, unsigned length); // the first `length` bytes of `text`
   // The number's text in `base` (2 to 36, else 10), right-aligned in `width` with `fill` (a space
   // when `fill` is 0). Components call it as (value, 0, 0, 10): the plain decimal text.
   vorn_string(int value, char fill, unsigned width, int base);
   vorn_string(const vorn_string &other);
   vorn_string(vorn_string &&other) noexcept;
-  virtual ~vorn_string();
+  virtual ~vorn_string() {
+    if (!isInline())
+      delete[] data_;
+  }
 
   vorn_string &operator=(const char *text);
   vorn_string &operator=(const vorn_string &other);
   vorn_string &operator=(vorn_string &&other) noexcept;
-  vorn_string &operator+=(const vorn_string &other);
-  vorn_string &append(const char *text, unsigned length);
+  vorn_string &operator+=(const vorn_string &other) { return append(other.data_, other.size_); }
+  vorn_string &operator+=(const char *text) { // null appends nothing
+    return text != nullptr ? append(text, static_cast<unsigned>(std::strlen(text))) : *this;
+  }
+  // Appends the first `length` bytes of `text`, which may lie inside this string.
+  vorn_string &append(const char *text, unsigned length) {
+    if (length == 0)
+      return *this;
+    if (size_ + length > capacity_)
+      return appendGrowing(text, length);
+    // Without growth the bytes cannot overlap their destination, which starts at the old end.
+    std::memcpy(data_ + size_, text, length);
+    size_ += length;
+    data_[size_] = '\0';
+    return *this;
+  }
 
   bool operator==(const char *text) const;
   bool operator==(const vorn_string &other) const;
@@ -61,6 +85,7 @@ public:
 
 private:
   void reserve(unsigned capacity); // keeps the contents
+  vorn_string &appendGrowing(const char *text, unsigned length);
   void assign(const char *text, unsigned length);
   bool isInline() const { return data_ == inline_; }
 
