@@ -6,7 +6,7 @@
 namespace vorn_host {
 
 session_runner::session_runner(transcript_sink &sink, std::ostream &errors)
-    : sink_(sink), errors_(errors), host_(sink) {}
+    : sink_(sink), errors_(errors), host_(sink, errors) {}
 
 bool session_runner::start(const std::string &library, const std::string &path) {
   if (!library_.open(library)) {

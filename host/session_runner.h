@@ -34,12 +34,18 @@ public:
 private:
   class recording_host : public panel_host {
   public:
-    explicit recording_host(transcript_sink &sink) : sink_(sink) {}
-    void recorded(const message &m) override { sink_.entry(m); }
+    recording_host(transcript_sink &sink, std::ostream &errors) : sink_(sink), errors_(errors) {}
+    // Warnings go to the error stream as well; breaches are listed there at the end.
+    void recorded(const message &m) override {
+      sink_.entry(m);
+      if (m.way == direction::host_note)
+        errors_ << "vorn-host: warning: " << m.data.value_or("") << '\n';
+    }
     void replied(const std::optional<std::string> &reply) override { sink_.reply(reply); }
 
   private:
     transcript_sink &sink_;
+    std::ostream &errors_;
   };
 
   void act(const session_step &step, const std::string &where);
