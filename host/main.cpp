@@ -2,6 +2,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "check_main.h"
 #include "run_command.h"
 
 namespace {
@@ -14,6 +15,9 @@ void writeUsage(std::ostream &out) {
          "      carry out the SESSION file (\"-\" for standard input) and print the transcript.\n"
          "      Without SESSION and with a terminal on standard input, give a prompt instead.\n"
          "      --trace FILE also writes the transcript to FILE as JSON lines.\n"
+         "  vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--json] ...\n"
+         "      Run the conformance checks on LIBRARY, each in a process of its own, and print one\n"
+         "      line per check and whether all passed (vorn-host check --help for the options).\n"
          "  vorn-host --help\n"
          "\n";
   vorn_host::writeStepHelp(out);
@@ -30,6 +34,7 @@ struct command {
 
 const command commands[] = {
     {"run", vorn_host::run_main},
+    {"check", vorn_host::check_main},
 };
 } // namespace
 

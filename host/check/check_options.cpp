@@ -1,0 +1,118 @@
+#include "check_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+bool parseCount(const std::string &text, unsigned long max, unsigned long &out) {
+  if (text.empty() || text[0] < '0' || text[0] > '9')
+    return false;
+  errno = 0;
+  char *end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value > max)
+    return false;
+  out = static_cast<unsigned long>(value);
+  return true;
+}
+
+} // namespace
+
+void writeUsage(std::ostream &out) {
+  out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
+         "                       [--only CHECK] [--json] [--list] [--show-output]\n"
+         "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
+         "  own, and prints one line per check and a last line saying whether all passed.\n"
+         "  --path DIR    the path the component is created with (default: the library's directory)\n"
+         "  --seed N      seed of the random sequences (default 1); a failure names the seed to rerun\n"
+         "  --events N    events of the soak (default 20000)\n"
+         "  --cycles N    create/delete cycles in one process (default 500)\n"
+         "  --reloads N   load/unload cycles of the library (default 50)\n"
+         "  --only CHECK  run one check (names: --list)\n"
+         "  --json        print the results as JSON\n"
+         "  --show-output let the component's debug output through to standard error\n"
+         "Exit status: 0 when every check passed, 1 when one failed or crashed, 2 for bad arguments.\n";
+}
+
+bool parseOptions(int argc, char **argv, check_options &out, std::string &error) {
+  bool pathGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string &into) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    auto count = [&](unsigned long max, unsigned long &into) {
+      std::string text;
+      if (!value(text))
+        return false;
+      if (!parseCount(text, max, into)) {
+        error = a + " takes a whole number from 0 to " + std::to_string(max) + ", not \"" + text + "\"";
+        return false;
+      }
+      return true;
+    };
+    bool ok = true;
+    if (a == "--path") {
+      ok = value(out.path);
+      pathGiven = true;
+    } else if (a == "--seed") {
+      unsigned long seed = 0;
+      ok = count(0xFFFFFFFFul, seed);
+      out.seed = static_cast<std::uint32_t>(seed);
+    } else if (a == "--events") {
+      ok = count(4000000000ul, out.events);
+    } else if (a == "--cycles") {
+      ok = count(4000000000ul, out.cycles);
+    } else if (a == "--reloads") {
+      ok = count(4000000000ul, out.reloads);
+    } else if (a == "--only") {
+      ok = value(out.only);
+    } else if (a == "--result-file") {
+      ok = value(out.resultFile);
+    } else if (a == "--json") {
+      out.json = true;
+    } else if (a == "--list") {
+      out.list = true;
+    } else if (a == "--show-output") {
+      out.showOutput = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+      return true;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    } else if (out.library.empty()) {
+      out.library = a;
+    } else {
+      error = "one library only, \"" + a + "\" is a second";
+      return false;
+    }
+    if (!ok)
+      return false;
+  }
+  if (out.list)
+    return true;
+  if (out.library.empty()) {
+    error = "no LIBRARY given";
+    return false;
+  }
+  if (!pathGiven) {
+    const std::filesystem::path dir = std::filesystem::path(out.library).parent_path();
+    out.path = dir.empty() ? "." : dir.generic_string();
+  }
+  return true;
+}
+
+} // namespace check
+} // namespace vorn_host

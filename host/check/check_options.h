@@ -1,0 +1,34 @@
+// The arguments of `vorn-host check`.
+#ifndef VORN_HOST_CHECK_OPTIONS_H
+#define VORN_HOST_CHECK_OPTIONS_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace vorn_host {
+namespace check {
+
+struct check_options {
+  std::string library;
+  std::string path; // given to the component at creation; default: the library's directory
+  std::uint32_t seed = 1;
+  unsigned long events = 20000; // soak: events on one component
+  unsigned long cycles = 500;   // create/delete cycles in one process
+  unsigned long reloads = 50;   // load/unload cycles of the library
+  std::string only;             // run this one check
+  std::string resultFile;       // with --only: write the result there instead of printing it
+  bool json = false;
+  bool list = false;       // list the checks and stop
+  bool help = false;       // print the usage and stop
+  bool showOutput = false; // let the component's debug output through
+};
+
+// Parses `argv[1..]`. On failure returns false with a one-line reason in `error`.
+bool parseOptions(int argc, char **argv, check_options &out, std::string &error);
+void writeUsage(std::ostream &out);
+
+} // namespace check
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,162 @@
+// What each message type is answered with, and the blocks that answer parent requests.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "checks.h"
+#include "control_record.h"
+#include "heap_probe.h"
+#include "hostile_host.h"
+#include "message_types.h"
+#include "protocol_rules.h"
+#include "unreadable_page.h"
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+bool createOn(hostile_host &host, const component_library &library, const check_options &o,
+              check_result &failure) {
+  vorn_client_callback *component = library.create(&host, o.path.c_str());
+  if (component == nullptr) {
+    failure = check_result::fail("no component to check: creation returned null",
+                                 "the export creates and returns a component");
+    return false;
+  }
+  host.attach(component);
+  return true;
+}
+
+std::string shown(const char *text) { return text ? "\"" + std::string(text) + "\"" : std::string("null"); }
+
+} // namespace
+
+check_result checkMessageTypes(const check_options &o) {
+  component_library library;
+  check_result failure;
+  if (!openLibrary(o, library, failure))
+    return failure;
+  hostile_host host;
+  if (!createOn(host, library, o, failure))
+    return failure;
+  const char *const nullRule = "the component answers every message but a type-3 request with null";
+
+  void *unreadable = unreadableAddress();
+  const struct {
+    int type;
+    void *data;
+    const char *what;
+  } cases[] = {
+      {0, const_cast<char *>("PS '1' 'p1.vorn_ui'"), "a command text"},
+      {vorn_msg_event1, unreadable, "a value never read"},
+      {vorn_msg_numbered_event, reinterpret_cast<void *>(static_cast<std::intptr_t>(5)), "the number 5"},
+      {vorn_msg_numbered_event, reinterpret_cast<void *>(static_cast<std::intptr_t>(-1)), "the number -1"},
+      {vorn_msg_release, nullptr, "null"},
+      {vorn_msg_event6, unreadable, "a value never read"},
+      {vorn_msg_event7, unreadable, "a value never read"},
+      {8, unreadable, "a value never read"},
+      {9, unreadable, "a value never read"},
+      {-1, unreadable, "a value never read"},
+      {INT_MIN, unreadable, "a value never read"},
+      {INT_MAX, unreadable, "a value never read"},
+  };
+  for (const auto &c : cases)
+    if (host.raw(c.data, c.type) != nullptr)
+      return check_result::fail("type " + std::to_string(c.type) + " with " + c.what + " was answered non-null",
+                                nullRule);
+
+  for (const char *id : {"1", "2", "11", "ActionAll"}) {
+    script_message parsed("alarm=1");
+    control_record record{{nullptr, nullptr}, "1", id, &parsed};
+    if (host.raw(&record, vorn_msg_control) != nullptr)
+      return check_result::fail(std::string("type 2 for control ") + id + " was answered non-null", nullRule);
+  }
+  for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
+    void *reply = host.raw(const_cast<char *>(request), vorn_msg_parent_request);
+    if (reply != nullptr && host.raw(reply, vorn_msg_release) != nullptr)
+      return check_result::fail("type 5 handing back the reply to " + shown(request) + " was answered non-null",
+                                nullRule);
+  }
+
+  // Type 5 with null frees nothing.
+  host.clearTranscript();
+  const heap_figures before = heapNow();
+  const std::size_t straysBefore = strayFrees();
+  host.component()->callback(nullptr, vorn_msg_release);
+  const heap_figures after = heapNow();
+  if (after.blocks != before.blocks || strayFrees() != straysBefore)
+    return check_result::fail("type 5 with null data changed the heap: " + describe(before) + " before, " +
+                                  describe(after) + " after",
+                              "type 5 with null data does nothing");
+  host.destroy();
+  return check_result::pass("types 0 to 9, -1, INT_MIN and INT_MAX");
+}
+
+check_result checkReplyBlocks(const check_options &o) {
+  component_library library;
+  check_result failure;
+  if (!openLibrary(o, library, failure))
+    return failure;
+  hostile_host host;
+  if (!createOn(host, library, o, failure))
+    return failure;
+
+  std::vector<std::string> requests = {"_events",    "_commands",   "return=all", "return=myParam",
+                                       "myParam=abc", "return=myParam", "return",   "instance=x",
+                                       "x",          "=",           "."};
+  requests.push_back("myParam=" + std::string(300, 'p'));
+  requests.push_back("return=myParam");
+  requests.push_back("return=all");
+  step_source source(mixSeed(o.seed, 3, 0));
+  while (requests.size() < 300) {
+    const step s = source.next();
+    if (s.what == step::kind::request && !s.nullText)
+      requests.push_back(s.text);
+  }
+
+  std::size_t blocks = 0, measured = 0;
+  auto where = [&](std::size_t i) {
+    return "the reply to request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"";
+  };
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    host.mode = answer_mode::proper;
+    void *reply = host.raw(const_cast<char *>(requests[i].c_str()), vorn_msg_parent_request);
+    if (reply == nullptr)
+      continue;
+    ++blocks;
+    const char *text = static_cast<const char *>(reply);
+    std::size_t size = 0;
+    if (blockSize(reply, size)) {
+      ++measured;
+      const void *nul = std::memchr(text, '\0', size);
+      if (nul == nullptr)
+        return check_result::fail(where(i) + " is a block of " + std::to_string(size) + " bytes without a NUL",
+                                  ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
+      const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - text);
+      if (length + 1 != size)
+        return check_result::fail(where(i) + " holds " + std::to_string(length) + " bytes of text in a block of " +
+                                      std::to_string(size) + " bytes",
+                                  ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
+    }
+    if (text[0] == '\0')
+      return check_result::fail(where(i) + " is an empty block", ruleText(rule::reply_null_when_empty),
+                                "seed " + std::to_string(o.seed));
+    host.clearTranscript();
+    const heap_figures before = heapNow();
+    host.raw(reply, vorn_msg_release);
+    const heap_figures after = heapNow();
+    if (after.blocks + 1 != before.blocks)
+      return check_result::fail(where(i) + " was handed back; live blocks went from " +
+                                    std::to_string(before.blocks) + " to " + std::to_string(after.blocks),
+                                ruleText(rule::reply_freed), "seed " + std::to_string(o.seed));
+  }
+  host.destroy();
+  std::string detail = std::to_string(requests.size()) + " requests, " + std::to_string(blocks) + " reply blocks";
+  if (measured != blocks)
+    detail += ", sizes of " + std::to_string(blocks - measured) + " not measurable (not from operator new)";
+  return check_result::pass(detail + "; " + heapMethod());
+}
+
+} // namespace check
+} // namespace vorn_host

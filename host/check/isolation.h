@@ -1,0 +1,32 @@
+// Running work where a crash cannot take the checker down.
+#ifndef VORN_HOST_CHECK_ISOLATION_H
+#define VORN_HOST_CHECK_ISOLATION_H
+
+#include <functional>
+#include <string>
+
+namespace vorn_host {
+namespace check {
+
+// True where runApart really runs the work in a child process (POSIX: fork).
+bool canRunApart();
+
+// Runs `work` in a child process and gives back the text it returned. When the child dies instead
+// (a signal, an exit of its own), returns false and says how in `crash`. Where no child can be
+// forked (Windows) the work runs in this process.
+bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash);
+
+// Sends what the component writes to its debug output (standard error) nowhere, for the rest of this
+// process; where the debug output is the platform's own channel, nothing to do.
+void discardDebugOutput();
+
+// Runs this program again as `arguments` (program name excluded) and waits for it; the exit code,
+// or false with how it ended in `crash`. Used on Windows to run one check in a process of its own.
+bool runSelf(const std::string &arguments, int &exitCode, std::string &crash);
+// One argument quoted for a command line that runSelf passes on.
+std::string quoteArgument(const std::string &a);
+
+} // namespace check
+} // namespace vorn_host
+
+#endif

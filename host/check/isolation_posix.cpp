@@ -1,0 +1,102 @@
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "isolation.h"
+
+namespace vorn_host {
+namespace check {
+
+bool canRunApart() { return true; }
+
+namespace {
+
+bool writeAll(int fd, const std::string &text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string howItEnded(int status) {
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    const char *name = strsignal(sig);
+    return "killed by signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : std::string());
+  }
+  if (WIFEXITED(status))
+    return "exited on its own with status " + std::to_string(WEXITSTATUS(status));
+  return "ended abnormally";
+}
+
+} // namespace
+
+bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    crash = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  std::fflush(nullptr); // nothing buffered is written twice
+  const pid_t child = fork();
+  if (child < 0) {
+    crash = std::string("cannot fork: ") + std::strerror(errno);
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (child == 0) {
+    close(fds[0]);
+    const bool written = writeAll(fds[1], work());
+    std::fflush(nullptr);
+    _exit(written ? 0 : 120);
+  }
+  close(fds[1]);
+  output.clear();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    return true;
+  crash = howItEnded(status);
+  return false;
+}
+
+void discardDebugOutput() {
+  const int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+}
+
+bool runSelf(const std::string &, int &, std::string &crash) {
+  crash = "not used on this platform";
+  return false;
+}
+
+std::string quoteArgument(const std::string &a) { return a; }
+
+} // namespace check
+} // namespace vorn_host
