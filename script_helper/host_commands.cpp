@@ -1,7 +1,5 @@
 // The host commands: each builds one command text, sends it with type 0 and reads the answer.
 // Texts are built verbatim: arguments are inserted unescaped, as the host's protocol defines them.
-#include <cstdio>
-
 #include "debug_output.h"
 #include "message_types.h"
 #include "vorn_script_helper.h"
@@ -104,9 +102,10 @@ vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const 
 void vorn_script_helper::sendEt(int id) {
   if (host == nullptr)
     return;
-  char command[32];
-  std::snprintf(command, sizeof command, "ET %d", id);
-  host->callback(command, vorn_msg_command);
+  // "ET %d": the plain decimal text, built without the cost of a printf.
+  vorn_string command("ET ");
+  command += vorn_string(id, 0, 0, 10);
+  send(command);
 }
 
 void vorn_script_helper::sendAs() {

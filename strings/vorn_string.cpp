@@ -18,10 +18,18 @@ vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_
   char *first = end;
   // Work in unsigned so that INT_MIN needs no special case.
   unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    *--first = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % static_cast<unsigned>(base)];
-    magnitude /= static_cast<unsigned>(base);
-  } while (magnitude != 0);
+  if (base == 10) {
+    // The common case, apart: division by a constant is a multiplication, not a divide instruction.
+    do {
+      *--first = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  } else {
+    do {
+      *--first = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % static_cast<unsigned>(base)];
+      magnitude /= static_cast<unsigned>(base);
+    } while (magnitude != 0);
+  }
   if (value < 0)
     *--first = '-';
   const unsigned used = static_cast<unsigned>(end - first);
