@@ -1,0 +1,17 @@
+# vorn-host running the example sessions under valgrind memcheck, native and 32-bit: the host and the
+# components it loads make no invalid access and leak nothing definite.
+set -euo pipefail
+log=$(mktemp)
+for build in build/default build/i686; do
+  for run in "component/Vantrel.so examples/vantrel_demo.session" \
+    "examples/alarm_panel/AlarmPanel.so examples/alarm_panel/alarm_panel.session"; do
+    read -r library session <<<"$run"
+    echo "valgrind $build/host/vorn-host run $build/$library $session"
+    if ! valgrind -q --error-exitcode=9 --leak-check=full --errors-for-leak-kinds=definite \
+      "$build/host/vorn-host" run "$build/$library" "$session" >"$log" 2>&1; then
+      cat "$log"
+      exit 1
+    fi
+  done
+done
+rm -f "$log"
