@@ -118,11 +118,6 @@ void vorn_string::assign(const char *text, unsigned length) {
   data_[size_] = '\0';
 }
 
-bool vorn_string::operator==(const char *text) const {
-  const unsigned n = textLength(text);
-  return n == size_ && std::memcmp(data_, text ? text : "", n) == 0;
-}
-
 bool vorn_string::operator==(const vorn_string &other) const {
   return size_ == other.size_ && std::memcmp(data_, other.data_, size_) == 0;
 }

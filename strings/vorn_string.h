@@ -19,7 +19,34 @@
 #ifndef VORN_STRING_H
 #define VORN_STRING_H
 
+#include <cstdint>
 #include <cstring>
+
+// Copies `n` bytes that do not overlap their destination. Texts of up to 16 bytes (ids, names,
+// the pieces of command texts) take two loads and two stores of one width, all within both ranges,
+// instead of a library call.
+inline void vorn_copy_bytes(char *to, const char *from, unsigned n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4 && n < 8) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n > 0 && n < 4) {
+    const char first = from[0], middle = from[n / 2], last = from[n - 1];
+    to[0] = first;
+    to[n / 2] = middle;
+    to[n - 1] = last;
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
+  }
+}
 
 class vorn_string {
 public:
@@ -57,13 +84,19 @@ public:
     if (size_ + length > capacity_)
       return appendGrowing(text, length);
     // Without growth the bytes cannot overlap their destination, which starts at the old end.
-    std::memcpy(data_ + size_, text, length);
+    vorn_copy_bytes(data_ + size_, text, length);
     size_ += length;
     data_[size_] = '\0';
     return *this;
   }
 
-  bool operator==(const char *text) const;
+  // Inline, so that against a literal the length is known and the compare is a few loads.
+  bool operator==(const char *text) const {
+    if (text == nullptr)
+      return size_ == 0;
+    const std::size_t n = std::strlen(text);
+    return n == size_ && std::memcmp(data_, text, n) == 0;
+  }
   bool operator==(const vorn_string &other) const;
   bool operator==(int number) const;
   bool operator!=(const char *text) const { return !(*this == text); }
