@@ -46,6 +46,10 @@ bool unescape(std::string_view text, std::string &out, std::string &error) {
         error = "\\x needs two hexadecimal digits";
         return false;
       }
+      if (high == 0 && low == 0) {
+        error = "\\x00: texts end at a NUL byte, so none can hold one";
+        return false;
+      }
       out += static_cast<char>(high * 16 + low);
       i += 2;
       break;

@@ -8,8 +8,9 @@
 
 namespace vorn_host {
 
-// Resolves \n, \t, \\, \" and \xHH in `text` into `out`. Any other backslash sequence, or a backslash at the
-// end, is an error: returns false with the reason in `error`.
+// Resolves \n, \t, \\, \" and \xHH in `text` into `out`. Any other backslash sequence, \x00 (texts
+// cross the boundary NUL-terminated) or a backslash at the end is an error: returns false with the
+// reason in `error`.
 bool unescape(std::string_view text, std::string &out, std::string &error);
 
 // `text` in double quotes with \n, \t, \\, \" and \xHH for other control bytes: the form unescape()

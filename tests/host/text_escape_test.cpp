@@ -20,7 +20,7 @@ TEST(TextEscape, UnescapesTheKnownSequences) {
 }
 
 TEST(TextEscape, RejectsUnknownAndCutSequences) {
-  for (const char *bad : {"a\\", "\\q", "\\x4", "\\xg1", "C:\\dir"}) {
+  for (const char *bad : {"a\\", "\\q", "\\x4", "\\xg1", "C:\\dir", "a\\x00b"}) {
     std::string out, error;
     EXPECT_FALSE(unescape(bad, out, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
