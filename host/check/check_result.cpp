@@ -17,6 +17,10 @@ const char *outcomeName(outcome o) {
   return "crashed";
 }
 
+std::string counted(std::size_t n, const char *singular, const char *plural) {
+  return std::to_string(n) + " " + (n == 1 ? singular : plural);
+}
+
 namespace {
 
 // Fields are written as "<length>:<bytes>" so that any text survives the trip.
@@ -131,11 +135,10 @@ std::string summary(const std::vector<check_result> &results) {
     failed += r.result == outcome::failed;
     crashed += r.result == outcome::crashed;
   }
-  const std::string total = std::to_string(results.size());
+  const std::string total = counted(results.size(), "check", "checks");
   if (failed + crashed == 0)
-    return "ALL PASSED: all " + total + " checks passed";
-  return "NOT PASSED: " + std::to_string(failed) + " failed and " + std::to_string(crashed) + " crashed of " +
-         total + " checks";
+    return "ALL PASSED: " + total + ", every one passed";
+  return "NOT PASSED: " + std::to_string(failed) + " failed and " + std::to_string(crashed) + " crashed of " + total;
 }
 
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {

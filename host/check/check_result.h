@@ -24,6 +24,8 @@ struct check_result {
 };
 
 const char *outcomeName(outcome o); // "passed", "failed", "crashed"
+// "1 step", "3 steps".
+std::string counted(std::size_t n, const char *singular, const char *plural);
 
 // A result as one record for the way back from an isolated run, and back again.
 std::string serialize(const check_result &r);

@@ -4,6 +4,7 @@
 #include "checks.h"
 #include "control_record.h"
 #include "hostile_host.h"
+#include "isolation.h"
 #include "library_exports.h"
 #include "message_types.h"
 #include "unreadable_page.h"
@@ -63,11 +64,13 @@ check_result checkNullHost(const check_options &o) {
   check_result failure;
   if (!openLibrary(o, library, failure))
     return failure;
+  noteActivity("creating with a null host");
   vorn_client_callback *component = library.create(nullptr, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation with a null host returned null",
                               "a null host is accepted: creation succeeds and nothing is ever sent");
   // A whole life of messages, none of which can be sent anywhere.
+  noteActivity("delivering messages with a null host");
   std::size_t delivered = 0;
   script_message parsed("alarm=ack");
   for (const char *id : {"1", "2", "11", "21", "22", "ActionAll", "AckAll"}) {
@@ -86,6 +89,7 @@ check_result checkNullHost(const check_options &o) {
     component->callback(unreadableAddress(), type);
   component->callback(reinterpret_cast<void *>(static_cast<std::intptr_t>(5)), vorn_msg_numbered_event);
   delivered += 6;
+  noteActivity("deleting with a null host");
   vorn_client_delete(component);
   return check_result::pass(std::to_string(delivered) + " messages and the deletion, with no host");
 }

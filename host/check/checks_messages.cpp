@@ -7,6 +7,7 @@
 #include "control_record.h"
 #include "heap_probe.h"
 #include "hostile_host.h"
+#include "isolation.h"
 #include "message_types.h"
 #include "protocol_rules.h"
 #include "unreadable_page.h"
@@ -61,12 +62,15 @@ check_result checkMessageTypes(const check_options &o) {
       {INT_MIN, unreadable, "a value never read"},
       {INT_MAX, unreadable, "a value never read"},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
+    noteActivity("delivering type " + std::to_string(c.type) + " with " + c.what);
     if (host.raw(c.data, c.type) != nullptr)
       return check_result::fail("type " + std::to_string(c.type) + " with " + c.what + " was answered non-null",
                                 nullRule);
+  }
 
   for (const char *id : {"1", "2", "11", "ActionAll"}) {
+    noteActivity(std::string("delivering type 2 for control ") + id);
     script_message parsed("alarm=1");
     control_record record{{nullptr, nullptr}, "1", id, &parsed};
     if (host.raw(&record, vorn_msg_control) != nullptr)
@@ -121,6 +125,7 @@ check_result checkReplyBlocks(const check_options &o) {
   };
   for (std::size_t i = 0; i < requests.size(); ++i) {
     host.mode = answer_mode::proper;
+    noteActivity("delivering " + where(i).substr(13));
     void *reply = host.raw(const_cast<char *>(requests[i].c_str()), vorn_msg_parent_request);
     if (reply == nullptr)
       continue;

@@ -39,8 +39,8 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
     const fault &reported = shown ? *shown : *f;
     check_result r = check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(reported.broken),
                                         "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(i + 1) +
-                                            " of " + std::to_string(sequence.size()) + " steps; shortest (" +
-                                            std::to_string(shortest.size()) + " steps): " + describe(shortest));
+                                            " of " + counted(sequence.size(), "step", "steps") + "; shortest (" +
+                                            counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
     if (f->crashed)
       r.result = outcome::crashed;
     return r;

@@ -16,6 +16,9 @@ bool canRunApart();
 // forked (Windows) the work runs in this process.
 bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash);
 
+// Notes what the work is doing now: when the child process dies, its crash report says so.
+void noteActivity(const std::string &what);
+
 // Sends what the component writes to its debug output (standard error) nowhere, for the rest of this
 // process; where the debug output is the platform's own channel, nothing to do.
 void discardDebugOutput();

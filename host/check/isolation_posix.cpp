@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,25 @@ std::string howItEnded(int status) {
   return "ended abnormally";
 }
 
+// A page shared with every child forked after it was made: the child's last noted activity.
+const std::size_t activitySize = 4096;
+char *activityPage() {
+  static char *page = [] {
+    void *p = mmap(nullptr, activitySize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? static_cast<char *>(nullptr) : static_cast<char *>(p);
+  }();
+  return page;
+}
+
 } // namespace
+
+void noteActivity(const std::string &what) {
+  if (char *page = activityPage()) {
+    const std::size_t n = what.size() < activitySize - 1 ? what.size() : activitySize - 1;
+    std::memcpy(page, what.data(), n);
+    page[n] = '\0';
+  }
+}
 
 bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash) {
   int fds[2];
@@ -48,6 +67,7 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
     crash = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
+  noteActivity("");
   std::fflush(nullptr); // nothing buffered is written twice
   const pid_t child = fork();
   if (child < 0) {
@@ -80,6 +100,8 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return true;
   crash = howItEnded(status);
+  if (activityPage() != nullptr && activityPage()[0] != '\0')
+    crash += " while " + std::string(activityPage());
   return false;
 }
 

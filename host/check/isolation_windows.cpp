@@ -17,6 +17,8 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
 
 void discardDebugOutput() {}
 
+void noteActivity(const std::string &) {}
+
 std::string quoteArgument(const std::string &a) {
   // The rules CommandLineToArgvW and the C runtime read a command line by.
   std::string out = "\"";

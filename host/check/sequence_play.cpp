@@ -39,9 +39,11 @@ std::optional<fault> playSequence(const component_library &library, const std::s
   host.ledger().callReturned("the creation");
   std::optional<fault> found = judgedBreach(host, judged, "creation");
   for (std::size_t i = 0; i < steps.size() && !found; ++i) {
+    noteActivity("playing step " + std::to_string(i + 1));
     host.play(steps[i]);
     found = judgedBreach(host, judged, "step " + std::to_string(i + 1));
   }
+  noteActivity("deleting the component");
   host.destroy();
   if (!found)
     found = judgedBreach(host, judged, "deletion");
