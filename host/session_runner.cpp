@@ -112,7 +112,7 @@ const message *session_runner::nextCommand() {
 void session_runner::expectation(const session_step &step, const std::string &where, bool met,
                                  const std::string &detail) {
   ++summary_.expectations;
-  sink_.expectation(where, step.source, met, detail);
+  sink_.expectation(where, step.source, met, met ? std::string() : detail);
   if (!met) {
     ++summary_.failed;
     errors_ << where << ": not met: " << step.source << ": " << detail << '\n';
