@@ -10,7 +10,9 @@ namespace {
 constexpr std::string_view separator = "' '";
 
 // A fixed field (id, property name): not empty and free of quotes.
-bool plainField(std::string_view field) { return !field.empty() && field.find('\'') == std::string_view::npos; }
+bool plainField(std::string_view field) {
+  return !field.empty() && field.find('\'') == std::string_view::npos;
+}
 
 // The text between "XX '" and the final "'", or false when the text is not framed so.
 bool quotedBody(std::string_view text, std::string_view &body) {
@@ -46,9 +48,11 @@ bool parsePanelShow(std::string_view body, host_command &out) {
   std::string_view rest = body.substr(idEnd + separator.size());
   const std::size_t fileEnd = rest.find(separator);
   out.file = rest.substr(0, fileEnd);
-  out.extra = fileEnd == std::string_view::npos ? std::string_view() : rest.substr(fileEnd + separator.size());
+  out.extra =
+      fileEnd == std::string_view::npos ? std::string_view() : rest.substr(fileEnd + separator.size());
   // An extra is sent only when it is not empty.
-  return plainField(out.panel) && !out.file.empty() && (fileEnd == std::string_view::npos || !out.extra.empty());
+  return plainField(out.panel) && !out.file.empty() &&
+         (fileEnd == std::string_view::npos || !out.extra.empty());
 }
 
 bool parseTextPut(std::string_view body, host_command &out) {

@@ -79,7 +79,7 @@ private:
   std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command
   int asCount_ = 0;
   std::size_t breachesReported_ = 0;
-  bool answering_ = false;               // inside answer(): notes wait for the command's entry
+  bool answering_ = false; // inside answer(): notes wait for the command's entry
   std::vector<std::string> heldNotes_;
 };
 

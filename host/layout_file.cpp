@@ -117,7 +117,8 @@ bool validPropertyName(std::string_view name) {
   return true;
 }
 
-bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls, std::string &error) {
+bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls,
+                 std::string &error) {
   controls.clear();
   std::vector<std::size_t> firstLine; // the line of each control, for duplicates
   std::size_t lineNumber = 0;

@@ -15,7 +15,8 @@ namespace vorn_host {
 
 // Parses the text of a layout file named `file` (used in messages). On failure returns false with
 // "file:line: message" in `error`; `controls` is then unspecified.
-bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls, std::string &error);
+bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls,
+                 std::string &error);
 
 // Reads and parses the file. A file that cannot be read gives "file: cannot read: reason".
 bool loadLayout(const std::string &file, std::vector<control> &controls, std::string &error);

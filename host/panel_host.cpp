@@ -50,7 +50,8 @@ control *panel_host::findControl(const host_command &c, const char *what) {
   }
   control *found = p->find(c.control);
   if (found == nullptr)
-    note(std::string(what) + ": panel " + p->id + " has no control " + std::string(c.control) + ": answered null");
+    note(std::string(what) + ": panel " + p->id + " has no control " + std::string(c.control) +
+         ": answered null");
   return found;
 }
 

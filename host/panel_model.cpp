@@ -25,7 +25,9 @@ control *panel::find(std::string_view controlId) {
   return nullptr;
 }
 
-const control *panel::find(std::string_view controlId) const { return const_cast<panel *>(this)->find(controlId); }
+const control *panel::find(std::string_view controlId) const {
+  return const_cast<panel *>(this)->find(controlId);
+}
 
 void panel_model::show(panel p) {
   if (panel *old = find(p.id))

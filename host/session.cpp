@@ -244,8 +244,8 @@ bool session_parser::parseExpect(std::string_view rest, session_step &out, std::
   return false;
 }
 
-std::vector<session_step> parseSession(std::string_view text, const std::string &file, const std::string &path,
-                                       std::vector<std::string> &errors) {
+std::vector<session_step> parseSession(std::string_view text, const std::string &file,
+                                       const std::string &path, std::vector<std::string> &errors) {
   std::vector<session_step> steps;
   session_parser parser(path);
   int line = 0;

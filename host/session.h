@@ -12,14 +12,14 @@
 namespace vorn_host {
 
 enum class step_kind {
-  event,       // event PANEL CONTROL [TEXT]
-  request,     // request [TEXT]
-  numbered,    // numbered N
-  raw,         // raw TYPE [DATUM]
-  set,         // set PANEL CONTROL NAME=VALUE
-  show,        // show [PANEL]
-  remove,      // delete
-  expect_sent, // expect sent TEXT
+  event,               // event PANEL CONTROL [TEXT]
+  request,             // request [TEXT]
+  numbered,            // numbered N
+  raw,                 // raw TYPE [DATUM]
+  set,                 // set PANEL CONTROL NAME=VALUE
+  show,                // show [PANEL]
+  remove,              // delete
+  expect_sent,         // expect sent TEXT
   expect_nothing_else, // expect nothing-else
   expect_reply,        // expect reply TEXT
   expect_no_reply,     // expect no-reply
@@ -28,13 +28,13 @@ enum class step_kind {
 
 struct session_step {
   step_kind kind = step_kind::show;
-  int line = 0;        // in the session file
-  std::string source;  // the line as written, trimmed
-  std::string panel;   // event, set, show (empty: every panel), expect property
-  std::string control; // event, set, expect property
-  std::string name;    // set, expect property
-  std::string text;    // event and request texts, expected command or reply, property value
-  int number = 0;      // numbered id, raw type
+  int line = 0;            // in the session file
+  std::string source;      // the line as written, trimmed
+  std::string panel;       // event, set, show (empty: every panel), expect property
+  std::string control;     // event, set, expect property
+  std::string name;        // set, expect property
+  std::string text;        // event and request texts, expected command or reply, property value
+  int number = 0;          // numbered id, raw type
   std::intptr_t datum = 0; // raw
 };
 
@@ -64,8 +64,8 @@ private:
 
 // Parses a whole session file's text. Every bad line is reported as "file:line: reason" in `errors`;
 // the steps are usable only when `errors` is empty.
-std::vector<session_step> parseSession(std::string_view text, const std::string &file, const std::string &path,
-                                       std::vector<std::string> &errors);
+std::vector<session_step> parseSession(std::string_view text, const std::string &file,
+                                       const std::string &path, std::vector<std::string> &errors);
 
 } // namespace vorn_host
 

@@ -65,7 +65,8 @@ void session_runner::act(const session_step &step, const std::string &where) {
     panel *p = host_.panels().find(step.panel);
     control *c = p ? p->find(step.control) : nullptr;
     if (c == nullptr)
-      fail(where, p ? "panel " + step.panel + " has no control " + step.control : "no panel " + step.panel + " is shown");
+      fail(where, p ? "panel " + step.panel + " has no control " + step.control
+                    : "no panel " + step.panel + " is shown");
     else
       c->set(step.name, step.text);
     break;
@@ -149,9 +150,9 @@ void session_runner::check(const session_step &step, const std::string &where) {
     const std::string *value = c ? c->find(step.name) : nullptr;
     if (value == nullptr)
       expectation(step, where, false,
-                  !p ? "no panel " + step.panel + " is shown"
-                     : !c ? "panel " + step.panel + " has no control " + step.control
-                          : "control " + step.control + " has no property " + step.name);
+                  !p   ? "no panel " + step.panel + " is shown"
+                  : !c ? "panel " + step.panel + " has no control " + step.control
+                       : "control " + step.control + " has no property " + step.name);
     else
       expectation(step, where, *value == step.text, step.name + " is " + quote(*value));
     break;

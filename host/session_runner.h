@@ -60,7 +60,7 @@ private:
   std::ostream &errors_;
   component_library library_; // outlives host_, which deletes the component
   recording_host host_;
-  std::size_t cursor_ = 0;    // transcript entries before it are taken by "expect sent"
+  std::size_t cursor_ = 0; // transcript entries before it are taken by "expect sent"
   std::optional<std::string> lastReply_;
   bool finished_ = false;
   run_summary summary_;

@@ -9,7 +9,8 @@ std::string json(const std::optional<std::string> &text) { return text ? jsonStr
 } // namespace
 
 void json_transcript::begin(const std::string &library, const std::string &path) {
-  out_ << "{\"kind\":\"begin\",\"library\":" << jsonString(library) << ",\"path\":" << jsonString(path) << "}\n";
+  out_ << "{\"kind\":\"begin\",\"library\":" << jsonString(library) << ",\"path\":" << jsonString(path)
+       << "}\n";
 }
 
 void json_transcript::step(const std::string &where, const std::string &text) {
@@ -19,10 +20,11 @@ void json_transcript::step(const std::string &where, const std::string &text) {
 void json_transcript::entry(const message &m) {
   if (m.way == direction::to_component || m.way == direction::to_host)
     out_ << "{\"kind\":\"message\",\"to\":\"" << (m.way == direction::to_component ? "component" : "host")
-         << "\",\"type\":" << m.type << ",\"data\":" << json(m.data) << ",\"result\":" << json(m.result) << "}\n";
-  else
-    out_ << "{\"kind\":\"" << (m.way == direction::breach ? "breach" : "note") << "\",\"text\":" << json(m.data)
+         << "\",\"type\":" << m.type << ",\"data\":" << json(m.data) << ",\"result\":" << json(m.result)
          << "}\n";
+  else
+    out_ << "{\"kind\":\"" << (m.way == direction::breach ? "breach" : "note")
+         << "\",\"text\":" << json(m.data) << "}\n";
   out_.flush();
 }
 
@@ -41,12 +43,14 @@ void json_transcript::stepError(const std::string &where, const std::string &tex
 }
 
 void json_transcript::panelShown(const panel &p) {
-  out_ << "{\"kind\":\"panel\",\"id\":" << jsonString(p.id) << ",\"file\":" << jsonString(p.file) << ",\"controls\":[";
+  out_ << "{\"kind\":\"panel\",\"id\":" << jsonString(p.id) << ",\"file\":" << jsonString(p.file)
+       << ",\"controls\":[";
   for (std::size_t i = 0; i < p.controls.size(); ++i) {
     const control &c = p.controls[i];
     out_ << (i ? "," : "") << "{\"id\":" << jsonString(c.id) << ",\"properties\":{";
     for (std::size_t j = 0; j < c.properties.size(); ++j)
-      out_ << (j ? "," : "") << jsonString(c.properties[j].first) << ":" << jsonString(c.properties[j].second);
+      out_ << (j ? "," : "") << jsonString(c.properties[j].first) << ":"
+           << jsonString(c.properties[j].second);
     out_ << "}}";
   }
   out_ << "]}\n";

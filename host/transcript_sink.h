@@ -16,9 +16,9 @@ namespace vorn_host {
 
 struct run_summary {
   int expectations = 0;
-  int failed = 0;      // expectations not met
-  int breaches = 0;    // ownership rules broken
-  int stepErrors = 0;  // steps that could not be carried out
+  int failed = 0;     // expectations not met
+  int breaches = 0;   // ownership rules broken
+  int stepErrors = 0; // steps that could not be carried out
   bool passed() const { return failed == 0 && breaches == 0 && stepErrors == 0; }
 };
 
@@ -45,7 +45,8 @@ public:
   void step(const std::string &where, const std::string &text) override;
   void entry(const message &m) override;
   void reply(const std::optional<std::string> &text) override;
-  void expectation(const std::string &where, const std::string &text, bool met, const std::string &detail) override;
+  void expectation(const std::string &where, const std::string &text, bool met,
+                   const std::string &detail) override;
   void stepError(const std::string &where, const std::string &text) override;
   void panelShown(const panel &p) override;
   void summary(const run_summary &s) override;
@@ -62,7 +63,8 @@ public:
   void step(const std::string &where, const std::string &text) override;
   void entry(const message &m) override;
   void reply(const std::optional<std::string> &text) override;
-  void expectation(const std::string &where, const std::string &text, bool met, const std::string &detail) override;
+  void expectation(const std::string &where, const std::string &text, bool met,
+                   const std::string &detail) override;
   void stepError(const std::string &where, const std::string &text) override;
   void panelShown(const panel &p) override;
   void summary(const run_summary &s) override;
@@ -79,7 +81,8 @@ public:
   void step(const std::string &where, const std::string &text) override;
   void entry(const message &m) override;
   void reply(const std::optional<std::string> &text) override;
-  void expectation(const std::string &where, const std::string &text, bool met, const std::string &detail) override;
+  void expectation(const std::string &where, const std::string &text, bool met,
+                   const std::string &detail) override;
   void stepError(const std::string &where, const std::string &text) override;
   void panelShown(const panel &p) override;
   void summary(const run_summary &s) override;

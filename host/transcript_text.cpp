@@ -85,7 +85,9 @@ void text_transcript::entry(const message &m) {
   out_.flush(); // seen before anything the component writes itself, and before a crash
 }
 
-void text_transcript::reply(const std::optional<std::string> &text) { out_ << "      reply " << shown(text) << '\n'; }
+void text_transcript::reply(const std::optional<std::string> &text) {
+  out_ << "      reply " << shown(text) << '\n';
+}
 
 void text_transcript::expectation(const std::string &where, const std::string &text, bool met,
                                   const std::string &detail) {

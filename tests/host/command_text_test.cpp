@@ -17,7 +17,8 @@ TEST(CommandText, AcceptsEachCommandAndFindsItsFields) {
       {"PS '1' 'D/p1.vorn_ui'", command_kind::panel_show, "1", "", "", "", "", "D/p1.vorn_ui", "", 0},
       {"PS '1' 'p1.vorn_ui' 'E'", command_kind::panel_show, "1", "", "", "", "", "p1.vorn_ui", "E", 0},
       {"PS '1' 'it's/p1.vorn_ui'", command_kind::panel_show, "1", "", "", "", "", "it's/p1.vorn_ui", "", 0},
-      {"PS '1' 'f' 'a' 'b'", command_kind::panel_show, "1", "", "", "", "", "f", "a' 'b", 0}, // extra is free text
+      {"PS '1' 'f' 'a' 'b'", command_kind::panel_show, "1", "", "", "", "", "f", "a' 'b",
+       0}, // extra is free text
       {"TP 'text=abc' '1' '22'", command_kind::text_put, "1", "22", "text", "abc", "", "", "", 0},
       // A value holding quotes, "=" and the separator still lands in the control named last.
       {"TP 'text=it's' '1' '21'", command_kind::text_put, "1", "21", "text", "it's", "", "", "", 0},
@@ -65,22 +66,22 @@ TEST(CommandText, RejectsWhatIsNotExactlyAProtocolCommand) {
       {"ZZ '1'", "unknown command \"ZZ\""},
       {"tp 'text=a' '1' '2'", "unknown command \"tp\""},
       {"TPX 'a=b' '1' '2'", "unknown command \"TPX\""},
-      {"TP 'text=a' '1'", "malformed TP command"},            // a field missing
-      {"TP 'text' '1' '2'", "malformed TP command"},          // no "="
-      {"TP '=a' '1' '2'", "malformed TP command"},            // no property name
-      {"TP 'text=a' '' '2'", "malformed TP command"},         // empty panel
-      {"TP 'text=a' '1' ''", "malformed TP command"},         // empty control
-      {"TP  'text=a' '1' '2'", "malformed TP command"},       // two spaces
-      {"TP 'text=a' '1' '2' ", "malformed TP command"},       // trailing space
-      {"TP 'text=a' '1' '2", "malformed TP command"},         // unclosed
+      {"TP 'text=a' '1'", "malformed TP command"},      // a field missing
+      {"TP 'text' '1' '2'", "malformed TP command"},    // no "="
+      {"TP '=a' '1' '2'", "malformed TP command"},      // no property name
+      {"TP 'text=a' '' '2'", "malformed TP command"},   // empty panel
+      {"TP 'text=a' '1' ''", "malformed TP command"},   // empty control
+      {"TP  'text=a' '1' '2'", "malformed TP command"}, // two spaces
+      {"TP 'text=a' '1' '2' ", "malformed TP command"}, // trailing space
+      {"TP 'text=a' '1' '2", "malformed TP command"},   // unclosed
       {"TG '1' '11'", "malformed TG command"},
       {"TG '1' '11' ''", "malformed TG command"},
-      {"TG '1' '1'1' 'text'", "malformed TG command"},        // a quote inside an id
+      {"TG '1' '1'1' 'text'", "malformed TG command"}, // a quote inside an id
       {"XI '1'", "malformed XI command"},
       {"XI '' 'alm_'", "malformed XI command"},
       {"PS '1'", "malformed PS command"},
       {"PS '1' ''", "malformed PS command"},
-      {"PS '1' 'f' ''", "malformed PS command"},              // an empty extra is never sent
+      {"PS '1' 'f' ''", "malformed PS command"}, // an empty extra is never sent
       {"ET", "malformed ET command"},
       {"ET ", "malformed ET command"},
       {"ET 5x", "malformed ET command"},

@@ -14,7 +14,8 @@ TEST(ComponentLibrary, LoadFailuresAreOneClearLine) {
   } cases[] = {
       {"no/such/Library.so", "no/such/Library.so"},
       {NOT_A_LIBRARY, NOT_A_LIBRARY},
-      {NO_EXPORT_LIBRARY, std::string(NO_EXPORT_LIBRARY) + ": the library has no export load_vorn_client_script"},
+      {NO_EXPORT_LIBRARY,
+       std::string(NO_EXPORT_LIBRARY) + ": the library has no export load_vorn_client_script"},
   };
   for (const auto &c : cases) {
     component_library library;

@@ -31,11 +31,14 @@ public:
   }
 
 private:
-  void *send(const char *command) { return host_ ? host_->callback(const_cast<char *>(command), 0) : nullptr; }
+  void *send(const char *command) {
+    return host_ ? host_->callback(const_cast<char *>(command), 0) : nullptr;
+  }
   vorn_client_callback *host_;
 };
 } // namespace
 
-extern "C" FAULTY_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path) {
+extern "C" FAULTY_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                       const char *path) {
   return new faulty_component(host, path ? path : "");
 }

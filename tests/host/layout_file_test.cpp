@@ -44,9 +44,11 @@ TEST(LayoutFile, EveryErrorNamesFileAndLine) {
       {"control 1 all=x\n", "f.ui:1: invalid property name \"all\""},
       {"control 1 a=1 a=2\n", "f.ui:1: property \"a\" given twice"},
       {"control 1 a=\"open\n", "f.ui:1: property \"a\": a quoted value is not closed"},
-      {"control 1 a=\"x\"y\n", "f.ui:1: property \"a\": text right after a closing quote; separate properties with a space"},
+      {"control 1 a=\"x\"y\n",
+       "f.ui:1: property \"a\": text right after a closing quote; separate properties with a space"},
       {"control 1 a=x\"y\n", "f.ui:1: property \"a\": a quote inside a bare value; quote the whole value"},
-      {"control 1 a=\"\\q\"\n", "f.ui:1: property \"a\": unknown escape \\q; known are \\n \\t \\\\ \\\" \\xHH"},
+      {"control 1 a=\"\\q\"\n",
+       "f.ui:1: property \"a\": unknown escape \\q; known are \\n \\t \\\\ \\\" \\xHH"},
       {"control 1\n# x\ncontrol 1\n", "f.ui:3: control \"1\" already given on line 1"},
       {"control 1 a=\"x\\\"\n", "f.ui:1: property \"a\": a quoted value is not closed"},
   };

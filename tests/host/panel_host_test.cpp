@@ -73,7 +73,8 @@ TEST_F(PanelHostTest, WhatCannotBeCarriedOutIsAnsweredNullWithAWarning) {
       {"TP 'all=x' '1' '11'", "TP: \"all\" is not a property name: answered null"},
       {"XI '2' 'alm_'", "XI: no panel 2 is shown: answered null"},
       {"ZZ top", "unknown command \"ZZ\": answered null"},
-      {"TP 'text' '1' '11'", "malformed TP command; expected TP 'property=value' 'panel' 'control': answered null"},
+      {"TP 'text' '1' '11'",
+       "malformed TP command; expected TP 'property=value' 'panel' 'control': answered null"},
   };
   for (const auto &c : cases) {
     host.clearTranscript();
@@ -95,8 +96,9 @@ TEST_F(PanelHostTest, ABadLayoutIsRefusedWithItsFileAndLine) {
   std::ofstream(bad) << "control 1\nbutton 2\n";
   host.clearTranscript();
   EXPECT_EQ(host.answer("PS '2' '" + bad + "'"), std::nullopt);
-  EXPECT_EQ(notes(), std::vector<std::string>{"PS: panel 2 not shown: " + bad +
-                                              ":2: unknown line \"button\"; a line is a control, a comment or empty"});
+  EXPECT_EQ(notes(),
+            std::vector<std::string>{"PS: panel 2 not shown: " + bad +
+                                     ":2: unknown line \"button\"; a line is a control, a comment or empty"});
   EXPECT_EQ(host.panels().find("2"), nullptr);
   host.clearTranscript();
   EXPECT_EQ(host.answer("PS '3' 'missing/p1.vorn_ui'"), std::nullopt);

@@ -69,13 +69,14 @@ TEST_F(SessionRunnerTest, EachUnmetExpectationIsCountedAndNamed) {
   EXPECT_FALSE(s.passed());
   EXPECT_EQ(s.expectations, 7);
   EXPECT_EQ(s.failed, 6);
-  EXPECT_EQ(errors.str(),
-            "t.session:2: not met: expect sent TP 'text=' '1' '22': the command sent was \"TG '1' '11' 'text'\"\n"
-            "t.session:4: not met: expect sent ET 1: no further command was sent\n"
-            "t.session:5: not met: expect property 1 22 text=x: text is \"\"\n"
-            "t.session:6: not met: expect property 1 99 text=: panel 1 has no control 99\n"
-            "t.session:8: not met: expect no-reply: the reply was \"myParam=\"\n"
-            "t.session:10: not met: expect nothing-else: also sent \"ET 3\"\n");
+  EXPECT_EQ(
+      errors.str(),
+      "t.session:2: not met: expect sent TP 'text=' '1' '22': the command sent was \"TG '1' '11' 'text'\"\n"
+      "t.session:4: not met: expect sent ET 1: no further command was sent\n"
+      "t.session:5: not met: expect property 1 22 text=x: text is \"\"\n"
+      "t.session:6: not met: expect property 1 99 text=: panel 1 has no control 99\n"
+      "t.session:8: not met: expect no-reply: the reply was \"myParam=\"\n"
+      "t.session:10: not met: expect nothing-else: also sent \"ET 3\"\n");
 }
 
 TEST_F(SessionRunnerTest, StepsTheHostCannotCarryOutFailTheRun) {
@@ -105,13 +106,15 @@ TEST_F(SessionRunnerTest, TheTraceHoldsTheSameEntriesAsJsonLines) {
     ASSERT_EQ(line.back(), '}') << line;
     kinds.push_back(line.substr(9, line.find('"', 9) - 9));
   }
-  EXPECT_EQ(kinds, (std::vector<std::string>{"begin", "step", "message", "step", "message", "reply", "message",
-                                             "step", "panel", "step", "message", "summary"}));
-  EXPECT_NE(json.str().find("{\"kind\":\"message\",\"to\":\"component\",\"type\":3,\"data\":\"return=myParam\""),
-            std::string::npos)
+  EXPECT_EQ(kinds, (std::vector<std::string>{"begin", "step", "message", "step", "message", "reply",
+                                             "message", "step", "panel", "step", "message", "summary"}));
+  EXPECT_NE(
+      json.str().find("{\"kind\":\"message\",\"to\":\"component\",\"type\":3,\"data\":\"return=myParam\""),
+      std::string::npos)
       << json.str();
   EXPECT_NE(json.str().find("{\"kind\":\"reply\",\"text\":\"myParam=\"}"), std::string::npos);
-  EXPECT_NE(json.str().find("{\"id\":\"11\",\"properties\":{\"kind\":\"child\",\"text\":\"\"}}"), std::string::npos);
+  EXPECT_NE(json.str().find("{\"id\":\"11\",\"properties\":{\"kind\":\"child\",\"text\":\"\"}}"),
+            std::string::npos);
 }
 
 } // namespace

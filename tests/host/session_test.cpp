@@ -123,8 +123,8 @@ TEST(Session, ReportsEveryBadLineNotOnlyTheFirst) {
 
 TEST(Session, AfterDeletionTheHostsOwnStepsStillWork) {
   std::vector<std::string> errors;
-  const auto steps =
-      parseSession("delete\nexpect sent AS\nset 1 11 text=x\nshow\nexpect property 1 11 text=x\n", "s", "", errors);
+  const auto steps = parseSession(
+      "delete\nexpect sent AS\nset 1 11 text=x\nshow\nexpect property 1 11 text=x\n", "s", "", errors);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(steps.size(), 5u);
 }

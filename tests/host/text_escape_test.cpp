@@ -9,8 +9,8 @@ TEST(TextEscape, UnescapesTheKnownSequences) {
   const struct {
     const char *in, *out;
   } cases[] = {
-      {"plain", "plain"}, {"a\\nb", "a\nb"}, {"\\t", "\t"}, {"\\\\", "\\"}, {"\\\"q\\\"", "\"q\""},
-      {"\\x41\\x7e", "A~"}, {"\\x0a", "\n"}, {"", ""},
+      {"plain", "plain"},     {"a\\nb", "a\nb"},    {"\\t", "\t"},   {"\\\\", "\\"},
+      {"\\\"q\\\"", "\"q\""}, {"\\x41\\x7e", "A~"}, {"\\x0a", "\n"}, {"", ""},
   };
   for (const auto &c : cases) {
     std::string out, error;
@@ -28,7 +28,8 @@ TEST(TextEscape, RejectsUnknownAndCutSequences) {
 }
 
 TEST(TextEscape, QuoteReadsBackThroughUnescape) {
-  const std::string texts[] = {"", "it's", "a\"b\\c", "line\nline\ttab", std::string("\x01\x7f", 2), "\xe9t\xe9"};
+  const std::string texts[] = {"",         "it's", "a\"b\\c", "line\nline\ttab", std::string("\x01\x7f", 2),
+                               "\xe9t\xe9"};
   for (const std::string &t : texts) {
     const std::string q = quote(t);
     ASSERT_GE(q.size(), 2u);
