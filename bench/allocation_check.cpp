@@ -1,5 +1,7 @@
-// Fails when a path makes more heap allocations than the protocol needs: every case with a target
-// is run several times on one component and each run is counted. Exact and machine-independent,
+// Fails when a path makes other than the heap allocations the protocol needs: every case with a
+// target is run several times on one component and each run is counted. The count must equal the
+// target, so the paths that must allocate (the record's copy, the reply block, the component)
+// also show that the counter sees the library's allocations. Exact and machine-independent,
 // unlike the timings, so CI enforces it.
 #include <cstdio>
 
@@ -23,7 +25,7 @@ int main() {
       const allocation_totals after = allocationTotals();
       const long made = after.allocations - before.allocations;
       const long freed = after.releases - before.releases;
-      const bool ok = made <= c.allocationTarget && freed >= made; // and keeps nothing it made
+      const bool ok = made == c.allocationTarget && freed >= made; // and keeps nothing it made
       if (!ok)
         ++failures;
       std::printf("%-20s run %d: %ld allocations (target %ld), %ld freed%s\n", c.name, run, made,
@@ -31,6 +33,6 @@ int main() {
     }
   }
   if (failures != 0)
-    std::fprintf(stderr, "allocation_check: %d runs allocated more than their target or kept a block\n", failures);
+    std::fprintf(stderr, "allocation_check: %d runs did not make exactly their target of allocations, or kept a block\n", failures);
   return failures == 0 ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "allocation_counter.h"
 #include "bench_cases.h"
 
@@ -39,6 +41,8 @@ std::string baselineName(const bench_case &c) { return std::string(c.name) + "/b
 // The console output, then a table: each case's best time over repetitions beside its baseline's.
 class summary_reporter : public benchmark::ConsoleReporter {
 public:
+  summary_reporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
