@@ -1,0 +1,218 @@
+// The checker's parts: its result records, arguments, random steps, shrinking, heap figures and
+// export lists.
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "check_options.h"
+#include "check_result.h"
+#include "heap_probe.h"
+#include "hostile_host.h"
+#include "library_exports.h"
+#include "random_steps.h"
+#include "sequence_play.h"
+
+namespace vorn_host {
+namespace check {
+namespace {
+
+TEST(CheckResult, SurvivesTheWayBackWhateverItHolds) {
+  const check_result cases[] = {
+      {"soak", outcome::passed, "", "", "20000 events"},
+      {"ownership", outcome::failed, "step 3: 12:34 \"quoted\"\nsecond line", "rule: x", "seed 7; 0:0:"},
+      {"message-types", outcome::crashed, std::string("nul\0inside", 10), "", ""},
+  };
+  for (const check_result &c : cases) {
+    check_result back;
+    ASSERT_TRUE(deserialize(serialize(c), back)) << c.name;
+    EXPECT_EQ(back.name, c.name);
+    EXPECT_EQ(back.result, c.result);
+    EXPECT_EQ(back.reason, c.reason);
+    EXPECT_EQ(back.rule, c.rule);
+    EXPECT_EQ(back.detail, c.detail);
+  }
+  const std::string whole = serialize(cases[1]);
+  check_result back;
+  for (const std::string &broken : {whole.substr(0, whole.size() - 1), whole + "x", std::string("9:short"),
+                                    std::string(), std::string("4:soak7:unknown0:0:0:")})
+    EXPECT_FALSE(deserialize(broken, back)) << broken;
+}
+
+TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
+  check_result pass = check_result::pass();
+  pass.name = "a";
+  check_result fail = check_result::fail("why", "rule");
+  fail.name = "b";
+  check_result crash = fail;
+  crash.result = outcome::crashed;
+  EXPECT_TRUE(allPassed({pass, pass}));
+  EXPECT_FALSE(allPassed({pass, fail}));
+  EXPECT_FALSE(allPassed({}));
+  EXPECT_EQ(summary({pass, pass}).rfind("ALL PASSED", 0), 0u);
+  EXPECT_EQ(summary({pass, fail, crash}), "NOT PASSED: 1 failed and 1 crashed of 3 checks");
+  EXPECT_EQ(line(fail), "FAIL   b: why [rule: rule]");
+  EXPECT_NE(json("lib\"x", 3, {pass, fail}).find("\"library\": \"lib\\\"x\""), std::string::npos);
+}
+
+struct options_case {
+  std::vector<const char *> args;
+  const char *error; // part of the error, or null when the arguments are good
+};
+
+TEST(CheckOptions, ArgumentsAndTheirErrors) {
+  const options_case cases[] = {
+      {{"lib.so"}, nullptr},
+      {{"lib.so", "--seed", "42", "--events", "1000000", "--cycles", "10000", "--reloads", "1000", "--json"}, nullptr},
+      {{}, "no LIBRARY"},
+      {{"lib.so", "other.so"}, "one library only"},
+      {{"lib.so", "--seed"}, "--seed needs a value"},
+      {{"lib.so", "--seed", "-1"}, "whole number"},
+      {{"lib.so", "--events", "12x"}, "whole number"},
+      {{"lib.so", "--seed", "4294967296"}, "whole number"},
+      {{"lib.so", "--frobnicate"}, "unknown option"},
+  };
+  for (const options_case &c : cases) {
+    std::vector<char *> argv{const_cast<char *>("check")};
+    for (const char *a : c.args)
+      argv.push_back(const_cast<char *>(a));
+    check_options o;
+    std::string error;
+    const bool ok = parseOptions(static_cast<int>(argv.size()), argv.data(), o, error);
+    EXPECT_EQ(ok, c.error == nullptr) << error;
+    if (c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+  check_options o;
+  std::string error;
+  char *argv[] = {const_cast<char *>("check"), const_cast<char *>("dir/lib.so"), const_cast<char *>("--seed"),
+                  const_cast<char *>("42"), const_cast<char *>("--events"), const_cast<char *>("7")};
+  ASSERT_TRUE(parseOptions(6, argv, o, error));
+  EXPECT_EQ(o.path, "dir"); // the library's directory unless --path says otherwise
+  EXPECT_EQ(o.seed, 42u);
+  EXPECT_EQ(o.events, 7ul);
+}
+
+TEST(RandomSteps, ASeedGivesTheSameStepsAndAnotherSeedOthers) {
+  auto run = [](std::uint32_t seed) {
+    step_source s(seed);
+    return describe(s.sequence(50));
+  };
+  EXPECT_EQ(run(7), run(7));
+  EXPECT_NE(run(7), run(8));
+  EXPECT_NE(mixSeed(1, 1, 0), mixSeed(1, 1, 1));
+  EXPECT_NE(mixSeed(1, 1, 0), mixSeed(1, 2, 0));
+  step_source s(3);
+  bool kinds[3] = {}, modes[6] = {};
+  for (int i = 0; i < 2000; ++i) {
+    const std::vector<step> seq = s.sequence(10);
+    ASSERT_GE(seq.size(), 1u);
+    ASSERT_LE(seq.size(), 10u);
+    for (const step &st : seq) {
+      kinds[static_cast<int>(st.what)] = true;
+      modes[static_cast<int>(st.answers)] = true;
+    }
+  }
+  for (bool k : kinds)
+    EXPECT_TRUE(k);
+  for (bool m : modes)
+    EXPECT_TRUE(m);
+}
+
+TEST(HostileHost, AnswersAsTheModeSays) {
+  const struct {
+    answer_mode mode;
+    const char *command;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {answer_mode::proper, "TG '1' '11' 'text'", std::string("text=1")},
+      {answer_mode::proper, "XI '1' 'alm_'", std::string("alm_1,alm_2")},
+      {answer_mode::null, "TG '1' '11' 'text'", std::nullopt},
+      {answer_mode::empty, "TG '1' '11' 'text'", std::string()},
+      {answer_mode::no_equals, "TG '1' '11' 'text'", std::string("noequals")},
+      {answer_mode::other_property, "TG '1' '11' 'text'", std::string("othertext=5")},
+  };
+  hostile_host host;
+  for (const auto &c : cases) {
+    host.mode = c.mode;
+    EXPECT_EQ(host.answer(c.command), c.expected) << modeName(c.mode) << " " << c.command;
+  }
+  host.mode = answer_mode::megabyte;
+  const std::optional<std::string> huge = host.answer("TG '1' '11' 'value'");
+  ASSERT_TRUE(huge);
+  EXPECT_GE(huge->size(), 1024u * 1024u);
+  EXPECT_EQ(huge->compare(0, 6, "value="), 0);
+}
+
+step numbered(int n) {
+  step s;
+  s.number = n;
+  return s;
+}
+
+TEST(Shrink, KeepsOnlyTheStepsTheFaultNeeds) {
+  // Fails when a 7 comes before a 9; with a 13 anywhere it fails another way.
+  std::size_t plays = 0;
+  auto play = [&](const std::vector<step> &steps) -> std::optional<fault> {
+    ++plays;
+    bool seven = false;
+    for (const step &s : steps) {
+      if (s.number == 13)
+        return fault{rule::as_once, false, "other"};
+      if (s.number == 7)
+        seven = true;
+      if (s.number == 9 && seven)
+        return fault{rule::as_last, false, "seven then nine"};
+    }
+    return std::nullopt;
+  };
+  std::vector<step> steps;
+  for (int i = 0; i < 40; ++i)
+    steps.push_back(numbered(i == 5 ? 7 : i == 30 ? 9 : i == 31 ? 13 : 100 + i));
+  const fault original{rule::as_last, false, "seven then nine"};
+  const std::vector<step> shortest = shrink(steps, original, play, 1000);
+  ASSERT_EQ(shortest.size(), 2u);
+  EXPECT_EQ(shortest[0].number, 7);
+  EXPECT_EQ(shortest[1].number, 9);
+
+  plays = 0;
+  shrink(steps, original, play, 5);
+  EXPECT_EQ(plays, 5u); // the budget holds
+}
+
+TEST(HeapProbe, KnowsTheSizeOfEveryLiveBlock) {
+  for (std::size_t n : {1u, 17u, 4096u, 100000u}) {
+    const heap_figures before = heapNow();
+    char *block = new char[n];
+    std::size_t size = 0;
+    ASSERT_TRUE(blockSize(block, size)) << heapMethod();
+    EXPECT_EQ(size, n);
+    EXPECT_EQ(heapNow().blocks, before.blocks + 1);
+    delete[] block;
+    EXPECT_EQ(heapNow().blocks, before.blocks);
+    EXPECT_EQ(heapNow().bytes, before.bytes);
+  }
+  std::size_t size = 0;
+  EXPECT_FALSE(blockSize(nullptr, size));
+}
+
+TEST(LibraryExports, ReadsTheLibraryAndNamesAFileItCannotRead) {
+  std::vector<std::string> names;
+  std::string error;
+  ASSERT_TRUE(exportedNames(VANTREL_LIBRARY, names, error)) << error;
+  EXPECT_EQ(names, std::vector<std::string>{"load_vorn_client_script"});
+  ASSERT_TRUE(exportedNames(EXTRA_EXPORT_LIBRARY, names, error)) << error;
+  EXPECT_EQ(names.size(), 2u);
+
+  const std::string text = ::testing::TempDir() + "not_a_library.txt";
+  std::ofstream(text) << "plain text\n";
+  for (const std::string &file : {text, std::string("no/such/library.so")}) {
+    EXPECT_FALSE(exportedNames(file, names, error));
+    EXPECT_NE(error.find(file), std::string::npos) << error;
+  }
+}
+
+} // namespace
+} // namespace check
+} // namespace vorn_host

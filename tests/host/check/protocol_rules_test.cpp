@@ -1,0 +1,111 @@
+// The rule each real breach record of the host link belongs to: the checker judges every rule in one
+// check only, so a record put under the wrong rule would show a fault in the wrong check.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host_link.h"
+#include "message_types.h"
+#include "protocol_rules.h"
+
+namespace vorn_host {
+namespace check {
+namespace {
+
+// Answers every command; TG and XI answers are owed back.
+class answering_host : public host_link {
+public:
+  std::optional<std::string> answer(const std::string &) override { return std::string("text=1"); }
+};
+
+// Does what the test says on a numbered event and on deletion, nothing else.
+class scripted_component : public vorn_client_callback {
+public:
+  scripted_component(vorn_client_callback *host, std::function<void *(vorn_client_callback *)> onEvent,
+                     std::function<void(vorn_client_callback *)> onDelete)
+      : host_(host), onEvent_(std::move(onEvent)), onDelete_(std::move(onDelete)) {}
+  ~scripted_component() override { onDelete_(host_); }
+  void *callback(void *, int type) override {
+    return type == vorn_msg_numbered_event || type == vorn_msg_parent_request ? onEvent_(host_) : nullptr;
+  }
+
+private:
+  vorn_client_callback *host_;
+  std::function<void *(vorn_client_callback *)> onEvent_;
+  std::function<void(vorn_client_callback *)> onDelete_;
+};
+
+void *send(vorn_client_callback *host, const char *command) {
+  return host->callback(const_cast<char *>(command), vorn_msg_command);
+}
+void sendAs(vorn_client_callback *host) { send(host, "AS"); }
+
+struct breach_case {
+  const char *what;
+  std::function<void *(vorn_client_callback *)> onEvent;
+  std::function<void(vorn_client_callback *)> onDelete;
+  bool request; // delivered as a parent request (its reply is read and handed back), else a numbered event
+  rule expected;
+};
+
+TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
+  const auto nothing = [](vorn_client_callback *) -> void * { return nullptr; };
+  static char stray[] = "x";
+  const breach_case cases[] = {
+      {"TG answer kept", [](vorn_client_callback *h) { return send(h, "TG '1' '2' 'text'"), nullptr; }, sendAs,
+       false, rule::answer_handed_back},
+      {"XI answer kept past the next command",
+       [](vorn_client_callback *h) -> void * {
+         send(h, "XI '1' 'alm_'");
+         send(h, "TP 'a=1' '1' '2'");
+         return nullptr;
+       },
+       sendAs, false, rule::answer_handed_back},
+      {"TG answer handed back twice",
+       [](vorn_client_callback *h) -> void * {
+         void *a = send(h, "TG '1' '2' 'text'");
+         h->callback(a, vorn_msg_release);
+         h->callback(a, vorn_msg_release);
+         return nullptr;
+       },
+       sendAs, false, rule::answer_handed_back_once},
+      {"a text the host never gave handed back", [](vorn_client_callback *h) { return h->callback(stray, vorn_msg_release); },
+       sendAs, false, rule::answer_handed_back_once},
+      {"null handed back", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_release); }, sendAs,
+       false, rule::answer_handed_back_once},
+      {"type 7 sent to the host", [](vorn_client_callback *h) { return h->callback(nullptr, 7); }, sendAs, false,
+       rule::component_sends},
+      {"null command", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_command); }, sendAs, false,
+       rule::component_sends},
+      {"empty reply block", [](vorn_client_callback *) -> void * { return new char[1]{'\0'}; }, sendAs, true,
+       rule::reply_null_when_empty},
+      {"command after AS", nothing,
+       [](vorn_client_callback *h) {
+         sendAs(h);
+         send(h, "ET 1");
+       },
+       false, rule::as_last},
+      {"no AS", nothing, [](vorn_client_callback *) {}, false, rule::as_once},
+  };
+  for (const breach_case &c : cases) {
+    answering_host host;
+    host.attach(new scripted_component(&host, c.onEvent, c.onDelete));
+    if (c.request)
+      host.parentRequest("x");
+    else
+      host.numberedEvent(1);
+    host.destroy();
+    ASSERT_FALSE(host.breaches().empty()) << c.what;
+    EXPECT_EQ(classify(host.breaches().front()), c.expected) << c.what << ": " << host.breaches().front();
+  }
+}
+
+TEST(ProtocolRules, AnUnknownRecordIsNoneOfTheJudgedRules) {
+  EXPECT_EQ(classify("something else entirely"), rule::other);
+  EXPECT_STRNE(ruleText(rule::as_once), ruleText(rule::as_last));
+}
+
+} // namespace
+} // namespace check
+} // namespace vorn_host
