@@ -38,7 +38,8 @@ std::string pickText(FuzzedDataProvider &in, const std::vector<const char *> &wo
 std::string askedProperty(const std::string &command) {
   const std::size_t close = command.size() - 1;
   const std::size_t open = command.rfind('\'', close - 1);
-  return open == std::string::npos || close <= open ? std::string() : command.substr(open + 1, close - open - 1);
+  return open == std::string::npos || close <= open ? std::string()
+                                                    : command.substr(open + 1, close - open - 1);
 }
 
 // A host whose answers come from the fuzz input: null, empty, without "=", for the property asked
@@ -64,7 +65,7 @@ private:
       return ids;
     }
     const std::string property = command.compare(0, 3, "TG ") == 0 ? askedProperty(command) : "text";
-    switch (in_.ConsumeIntegralInRange(0, 7)) {
+    switch (in_.ConsumeIntegralInRange(0, 8)) {
     case 0:
       return std::nullopt;
     case 1:
@@ -72,11 +73,19 @@ private:
     case 2: // no "="
       return pickText(in_, {"abc", "%1%2%3", "text", "value"}, 40);
     case 3:
-      return property + "=" + pickText(in_, {"abc", "", "1", "-1", "6", "0", "5", "2147483648", "a=b", "%1"}, 40);
+      return property + "=" +
+             pickText(in_, {"abc", "", "1", "-1", "6", "0", "5", "2147483648", "a=b", "%1"}, 40);
     case 4:
-      return pickText(in_, {"other", "Text", "text ", "", "%3%3%3"}, 20) + "=" + pickText(in_, {"abc", "7"}, 40);
+      return pickText(in_, {"other", "Text", "text ", "", "%3%3%3"}, 20) + "=" +
+             pickText(in_, {"abc", "7"}, 40);
     case 5: // longer than any inline buffer, with every kind of separator inside
       return property + "=" + std::string(in_.ConsumeIntegralInRange<std::size_t>(64, 70000), '.') + "=,\n%1";
+    case 6: { // another property named by many placeholders, which the diagnostic echoes
+      std::string name;
+      for (std::size_t n = in_.ConsumeIntegralInRange<std::size_t>(1, 30000); n > 0; --n)
+        name += "%3";
+      return name + "=" + property;
+    }
     default:
       return std::string(in_.ConsumeRandomLengthString(200).c_str());
     }
@@ -98,7 +107,8 @@ struct parent_model {
     script_message request(text);
     const std::string command = request.command, value = request.value;
     if (command == "return")
-      return value == "all" || value == "myParam" ? std::optional<std::string>("myParam=" + myParam) : std::nullopt;
+      return value == "all" || value == "myParam" ? std::optional<std::string>("myParam=" + myParam)
+                                                  : std::nullopt;
     if (command == "myParam")
       myParam = value;
     if (command == "_events")
@@ -113,7 +123,8 @@ struct parent_model {
 void controlEvent(FuzzedDataProvider &in, fuzz_host &host, bool checked) {
   const std::string panel = pickText(in, {"1", "2", "01", "+1", "", "1 "}, 12);
   const std::string id = pickText(in, {"1", "2", "11", "21", "22", "ActionAll", "AckAll", "011", "-1"}, 12);
-  const std::string event = pickText(in, {"alarm=3", "alarm=ack", "alarm=", "alarm=4", "x=7", "7", "", "a.b=c"}, 60);
+  const std::string event =
+      pickText(in, {"alarm=3", "alarm=ack", "alarm=", "alarm=4", "x=7", "7", "", "a.b=c"}, 60);
   host.clearTranscript();
   host.lastTextGet.reset();
   host.controlEvent(panel, id, event);
@@ -164,9 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     case 1: {
       const bool none = in.ConsumeIntegralInRange(0, 7) == 0;
-      const std::string text = pickText(in, {"myParam=abc", "return=myParam", "return=all", "return", "instance=x",
-                                             "_events=1", "_commands", "myParam", "myParam.a.b=c=d", "", "=", "."},
-                                        80);
+      const std::string text =
+          pickText(in,
+                   {"myParam=abc", "return=myParam", "return=all", "return", "instance=x", "_events=1",
+                    "_commands", "myParam", "myParam.a.b=c=d", "", "=", "."},
+                   80);
       const std::optional<std::string> reply = host.parentRequest(none ? nullptr : text.c_str());
       check(reply == parent.reply(none ? nullptr : text.c_str()), "a parent request's reply");
       break;
@@ -188,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     case 4: { // types whose datum the component never opens
       static const int opaque[] = {vorn_msg_event1, vorn_msg_event6, vorn_msg_event7, vorn_msg_command};
-      check(host.raw(arbitrary(in), opaque[in.ConsumeIntegralInRange(0, 3)]) == nullptr, "an opaque type's result");
+      check(host.raw(arbitrary(in), opaque[in.ConsumeIntegralInRange(0, 3)]) == nullptr,
+            "an opaque type's result");
       check(host.commands().empty(), "an opaque type sent a command");
       break;
     }
@@ -199,7 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const int type = in.ConsumeIntegral<int>();
       if (type >= vorn_msg_command && type <= vorn_msg_event7)
         break;
-      check(host.raw(arbitrary(in), type) == nullptr && host.commands().empty(), "an unknown type was acted on");
+      check(host.raw(arbitrary(in), type) == nullptr && host.commands().empty(),
+            "an unknown type was acted on");
     }
     }
     expectNoBreach(host);

@@ -14,7 +14,6 @@ namespace {
 
 using vorn_fuzz::check;
 
-
 // What the record must hold, worked out on std::string without the record's pointer tricks.
 struct expected_fields {
   std::string command;
@@ -87,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fields[script_message_max_sub + 1] = m.value;
   for (const char *f : fields)
     check(f != nullptr && (f == script_message_empty || inBuffer(m, f, n)), "field outside buffer");
-  check(m.hasValue ? inBuffer(m, m.value, n) : m.value == script_message_empty, "value and hasValue disagree");
+  check(m.hasValue ? inBuffer(m, m.value, n) : m.value == script_message_empty,
+        "value and hasValue disagree");
 
   // Joining the fields back with the separators the scan overwrote gives the input again.
   if (n != 0) {

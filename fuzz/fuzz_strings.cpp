@@ -21,10 +21,9 @@ namespace {
 
 using vorn_fuzz::check;
 
-
 bool same(const vorn_string &s, const std::string &m) {
-  return s.length() == m.size() && std::memcmp(s.data(), m.data(), m.size()) == 0 && s.data()[m.size()] == '\0' &&
-         static_cast<const char *>(s) == s.data();
+  return s.length() == m.size() && std::memcmp(s.data(), m.data(), m.size()) == 0 &&
+         s.data()[m.size()] == '\0' && static_cast<const char *>(s) == s.data();
 }
 
 // A whole decimal text with an optional sign, inside int's range.
@@ -117,8 +116,9 @@ const std::size_t longest = 1u << 16;
 
 // Texts a fuzz input can name in few bytes, or spell out; always NUL-free as a host's texts are.
 std::string consumeText(FuzzedDataProvider &in) {
-  static const char *const words[] = {"", "%1", "%2=%1", "%1%1%0", "-2147483648", "2147483647", "2147483648",
-                                      "+0", "-", "a=b=c", "x,y,,z", ",", "%%1%", "00000000000000000012"};
+  static const char *const words[] = {
+      "",   "%1", "%2=%1", "%1%1%0", "-2147483648", "2147483647", "2147483648",
+      "+0", "-",  "a=b=c", "x,y,,z", ",",           "%%1%",       "00000000000000000012"};
   if (in.ConsumeBool())
     return words[in.ConsumeIntegralInRange<std::size_t>(0, sizeof words / sizeof *words - 1)];
   std::string t = in.ConsumeRandomLengthString(200);

@@ -119,8 +119,35 @@ void vorn_script_helper::debugPrint(const vorn_string &format, const vorn_string
                                     const vorn_string &a3, const vorn_string &a4, const vorn_string &a5,
                                     const vorn_string &a6, const vorn_string &a7, const vorn_string &a8,
                                     const vorn_string &a9) {
-  vorn_string text(format);
-  for (const vorn_string *a : {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9})
-    text = text.arg(*a);
+  // One pass over the format: the lowest placeholder digit present takes a1, the next a2, and so on,
+  // as filling one `arg` at a time would. Unlike that, a placeholder inside an argument is not filled
+  // again: the "TG" diagnostic echoes the host's answer, and an answer holding many "%3" would
+  // otherwise grow the text quadratically (a 40 KB answer took 2 GB and 20 s).
+  const vorn_string *const args[] = {&a1, &a2, &a3, &a4, &a5, &a6, &a7, &a8, &a9};
+  const char *f = format.data();
+  const unsigned n = format.length();
+  auto placeholder = [f, n](unsigned i) {
+    return i + 1 < n && f[i] == '%' && f[i + 1] >= '0' && f[i + 1] <= '9';
+  };
+  const vorn_string *byDigit[10] = {};
+  for (unsigned i = 0; i < n; ++i)
+    if (placeholder(i))
+      byDigit[f[i + 1] - '0'] = &a1; // present; the argument is chosen below
+  unsigned next = 0;
+  for (const vorn_string *&slot : byDigit)
+    if (slot != nullptr)
+      slot = next < 9 ? args[next++] : nullptr;
+
+  vorn_string text;
+  unsigned from = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!placeholder(i) || byDigit[f[i + 1] - '0'] == nullptr)
+      continue;
+    text.append(f + from, i - from);
+    text += *byDigit[f[i + 1] - '0'];
+    from = i + 2;
+    ++i;
+  }
+  text.append(f + from, n - from);
   vorn_debug_output(text.data(), text.length());
 }

@@ -52,7 +52,8 @@ public:
   // AS. Sent by the destructor only.
   void sendAs();
 
-  // Fills %1 to %9 of `format` with a1 to a9 and writes it to the debug output, no line end added.
+  // Fills the placeholders of `format`, lowest first, with a1 to a9 (an argument's own placeholders stay as
+  // they are) and writes it to the debug output, no line end added.
   void debugPrint(const vorn_string &format, const vorn_string &a1 = vorn_string(),
                   const vorn_string &a2 = vorn_string(), const vorn_string &a3 = vorn_string(),
                   const vorn_string &a4 = vorn_string(), const vorn_string &a5 = vorn_string(),

@@ -126,5 +126,42 @@ TEST_F(HelperTest, DebugPrintFillsNinePlaceholdersWithNoLineEnd) {
   EXPECT_TRUE(sent().empty()) << "diagnostics never reach the host";
 }
 
+TEST_F(HelperTest, DebugPrintInsertsArgumentsAsTheyAre) {
+  create();
+  const struct {
+    const char *format, *a1, *a2, *a3, *text;
+  } cases[] = {
+      {"%1 %2", "%2", "x", "", "%2 x"},     // an argument's placeholder is not filled by the next one
+      {"%3|%1", "%1%1", "y", "", "y|%1%1"}, // the lowest digit present takes a1, whatever its number
+      {"%0%5%0", "a", "%0", "", "a%0a"},
+      {"100%", "z", "", "", "100%"}, // a lone percent sign at the end stays
+      {"%%1%", "q", "", "", "%q%"},
+  };
+  for (const auto &c : cases) {
+    debug_capture capture;
+    component->debugPrint(c.format, c.a1, c.a2, c.a3);
+    EXPECT_EQ(capture.text(), c.text) << c.format;
+  }
+}
+
+TEST_F(HelperTest, TextGetDiagnosticStaysLinearInTheAnswer) {
+  // An answer for another property, made of placeholders: its echo in the diagnostic must not be
+  // filled again (filling it in turn gave a text of answer length squared).
+  create();
+  std::string name;
+  for (int i = 0; i < 5000; ++i)
+    name += "%3";
+  host.answers["TG '1' '11' 'text'"] = name + "=x";
+  debug_capture capture;
+  vorn_string out("unchanged");
+  component->textGet("text", "1", "11", out);
+  const std::string written = capture.text();
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(written, "textGet: value returned \"" + name +
+                         "\" was not the value requested \"text\" (value returned was \"" + name +
+                         "=x\" from control \"11\", on panel \"1\")");
+  EXPECT_EQ(host.ledger().outstanding(), 0u);
+}
+
 } // namespace
 } // namespace vorn_test
