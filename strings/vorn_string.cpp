@@ -122,11 +122,6 @@ bool vorn_string::operator==(const vorn_string &other) const {
   return size_ == other.size_ && std::memcmp(data_, other.data_, size_) == 0;
 }
 
-bool vorn_string::operator==(int number) const {
-  int value = 0;
-  return toInt(value) && value == number;
-}
-
 bool vorn_string::toInt(int &out) const {
   const char *p = data_;
   const bool negative = *p == '-';
@@ -134,24 +129,21 @@ bool vorn_string::toInt(int &out) const {
     ++p;
   if (*p == '\0')
     return false;
-  // Accumulate the magnitude in unsigned, bounded by INT_MAX (+1 for a negative value).
-  const unsigned limit = negative ? 0u - static_cast<unsigned>(INT_MIN) : static_cast<unsigned>(INT_MAX);
-  unsigned magnitude = 0;
+  // The magnitude, bounded by INT_MAX (+1 for a negative value), is accumulated in 64 bits and
+  // checked after each digit: the bound times 10 plus 9 fits, so no step can overflow.
+  const std::uint64_t limit = negative ? 0u - static_cast<unsigned>(INT_MIN) : static_cast<unsigned>(INT_MAX);
+  std::uint64_t magnitude = 0;
   for (; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9')
-      return false;
-    const unsigned digit = static_cast<unsigned>(*p - '0');
-    if (magnitude > (limit - digit) / 10)
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (digit > 9)
       return false;
     magnitude = magnitude * 10 + digit;
+    if (magnitude > limit)
+      return false;
   }
-  out = negative ? static_cast<int>(0u - magnitude) : static_cast<int>(magnitude);
+  const unsigned value = static_cast<unsigned>(magnitude);
+  out = negative ? static_cast<int>(0u - value) : static_cast<int>(value);
   return true;
-}
-
-int vorn_string::toInt() const {
-  int value = 0;
-  return toInt(value) ? value : 0;
 }
 
 int vorn_string::split(char separator, vorn_string &left, vorn_string &right) const {

@@ -98,7 +98,10 @@ public:
     return n == size_ && std::memcmp(data_, text, n) == 0;
   }
   bool operator==(const vorn_string &other) const;
-  bool operator==(int number) const;
+  bool operator==(int number) const {
+    int value = 0;
+    return toInt(value) && value == number;
+  }
   bool operator!=(const char *text) const { return !(*this == text); }
   bool operator!=(const vorn_string &other) const { return !(*this == other); }
 
@@ -107,7 +110,10 @@ public:
   operator const char *() const { return data_; }
   const char *data() const { return data_; }
   operator int() const { return toInt(); }
-  int toInt() const;
+  int toInt() const {
+    int value = 0;
+    return toInt(value) ? value : 0;
+  }
   // True when the whole text is a decimal int (optional sign); `out` then holds it.
   bool toInt(int &out) const;
 
