@@ -68,7 +68,8 @@ TEST(VornString, AssignmentForms) {
   const vorn_string other("three");
   s = other;
   EXPECT_EQ(str(s), "three");
-  s = s;
+  const vorn_string &same = s; // self-assignment through an alias
+  s = same;
   EXPECT_EQ(str(s), "three");
   s = static_cast<const char *>(nullptr);
   EXPECT_EQ(str(s), "");
