@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_record.h"
 #include "fuzz_check.h"
 #include "host_link.h"
 #include "message_types.h"
@@ -127,6 +128,15 @@ void controlEvent(FuzzedDataProvider &in, fuzz_host &host, bool checked) {
       pickText(in, {"alarm=3", "alarm=ack", "alarm=", "alarm=4", "x=7", "7", "", "a.b=c"}, 60);
   host.clearTranscript();
   host.lastTextGet.reset();
+  if (in.ConsumeIntegralInRange(0, 7) == 0) { // a record with any of its pointers null
+    script_message parsed(event.c_str());
+    control_record record{{nullptr, nullptr},
+                          in.ConsumeBool() ? panel.c_str() : nullptr,
+                          in.ConsumeBool() ? id.c_str() : nullptr,
+                          in.ConsumeBool() ? &parsed : nullptr};
+    check(host.raw(&record, vorn_msg_control) == nullptr, "a control event's result");
+    return;
+  }
   host.controlEvent(panel, id, event);
   if (!checked || panel != "1")
     return;

@@ -13,8 +13,10 @@ public:
   explicit control_notice(const control_record *record) : record_(record) {}
   vorn_string panel() const { return vorn_string(record_->panel); }
   vorn_string id() const { return vorn_string(record_->id); }
-  vorn_string command() const { return vorn_string(record_->message->command); } // of the event text
-  vorn_string value() const { return vorn_string(record_->message->value); }     // of the event text
+  // Of the event text. A record without a message reads as an empty one (a null text reads as empty
+  // in every accessor), so a host's incomplete record cannot crash the component.
+  vorn_string command() const { return vorn_string(record_->message ? record_->message->command : nullptr); }
+  vorn_string value() const { return vorn_string(record_->message ? record_->message->value : nullptr); }
 
 private:
   const control_record *record_; // the host's, never null while a handler runs

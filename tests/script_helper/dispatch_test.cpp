@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "control_record.h"
 #include "helper_fixture.h"
 
 namespace vorn_test {
@@ -28,6 +29,28 @@ TEST_F(HelperTest, ControlEventWithNullRecordIsIgnored) {
   create();
   EXPECT_EQ(host.raw(nullptr, vorn_msg_control), nullptr);
   EXPECT_TRUE(component->calls.empty());
+}
+
+TEST_F(HelperTest, ControlRecordWithNullFieldsReadsThemAsEmpty) {
+  script_message parsed("changed=7");
+  const struct {
+    const char *panel, *id;
+    script_message *message;
+    const char *call;
+  } cases[] = {
+      {"1", "11", nullptr, "control 1 11 ="},
+      {nullptr, "11", &parsed, "control  11 changed=7"},
+      {"1", nullptr, &parsed, "control 1  changed=7"},
+      {nullptr, nullptr, nullptr, "control   ="},
+  };
+  create();
+  for (const auto &c : cases) {
+    control_record record{{nullptr, nullptr}, c.panel, c.id, c.message};
+    EXPECT_EQ(host.raw(&record, vorn_msg_control), nullptr);
+    ASSERT_FALSE(component->calls.empty());
+    EXPECT_EQ(component->calls.back(), c.call);
+  }
+  EXPECT_EQ(component->calls.size(), 4u);
 }
 
 TEST_F(HelperTest, ParentReplyIsAnExactBlockFreedWhenHandedBack) {
