@@ -26,25 +26,25 @@
 // the pieces of command texts) take two loads and two stores of one width, all within both ranges,
 // instead of a library call.
 inline void vorn_copy_bytes(char *to, const char *from, unsigned n) {
-  if (n >= 8 && n <= 16) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
     std::uint64_t head, tail;
     std::memcpy(&head, from, 8);
     std::memcpy(&tail, from + n - 8, 8);
     std::memcpy(to, &head, 8);
     std::memcpy(to + n - 8, &tail, 8);
-  } else if (n >= 4 && n < 8) {
+  } else if (n >= 4) {
     std::uint32_t head, tail;
     std::memcpy(&head, from, 4);
     std::memcpy(&tail, from + n - 4, 4);
     std::memcpy(to, &head, 4);
     std::memcpy(to + n - 4, &tail, 4);
-  } else if (n > 0 && n < 4) {
+  } else if (n > 0) {
     const char first = from[0], middle = from[n / 2], last = from[n - 1];
     to[0] = first;
     to[n / 2] = middle;
     to[n - 1] = last;
-  } else if (n > 16) {
-    std::memcpy(to, from, n);
   }
 }
 
@@ -79,8 +79,6 @@ public:
   }
   // Appends the first `length` bytes of `text`, which may lie inside this string.
   vorn_string &append(const char *text, unsigned length) {
-    if (length == 0)
-      return *this;
     if (size_ + length > capacity_)
       return appendGrowing(text, length);
     // Without growth the bytes cannot overlap their destination, which starts at the old end.
