@@ -9,10 +9,9 @@ mkdir -p "$WINEPREFIX"
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
 wineserver -p
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "creating the wine prefix"
-  wineboot -i >/dev/null 2>&1
-fi
+# Starts wine's background services (creating the prefix on the first run) before any test: started
+# by a test instead, they would inherit its output pipe and ctest would wait on it until the timeout.
+wineboot >/dev/null 2>&1
 
 cmake --workflow --preset windows-i686
 

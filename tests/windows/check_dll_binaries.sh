@@ -1,7 +1,7 @@
 #!/bin/sh
 # The component DLL's export table holds exactly load_vorn_client_script (no underscore, no @N), and
-# the DLL and the programs import nothing but the system's own DLLs (everything else is linked in).
-# Usage: check_dll_binaries.sh OBJDUMP DLL [PROGRAM...]
+# the DLL and the other binaries import nothing but the system's own DLLs (everything else is linked in).
+# Usage: check_dll_binaries.sh OBJDUMP DLL [BINARY...]
 set -eu
 objdump=$1 dll=$2
 shift 2
