@@ -5,6 +5,17 @@
 
 const char script_message_empty[1] = {'\0'};
 
+namespace {
+// The first "." or "=" at or after `p`, or the text's terminating NUL. Fields are mostly a few
+// bytes, which a byte loop finds sooner than the set-up of strcspn; strcspn takes the long ones.
+const char *nextSeparator(const char *p) {
+  for (const char *stop = p + 16; p != stop; ++p)
+    if (*p == '.' || *p == '=' || *p == '\0')
+      return p;
+  return p + std::strcspn(p, ".=");
+}
+} // namespace
+
 script_message::script_message(const char *text)
     : command(script_message_empty), value(script_message_empty), subCount(0), hasValue(false),
       buffer(nullptr) {
@@ -19,13 +30,13 @@ script_message::script_message(const char *text)
     return;
   std::memcpy(buffer, text, n + 1);
 
-  // One pass over the copy: strcspn finds each separator (the copy holds no NUL before its end, so it
-  // stops there at the latest) and the next field starts after it. The command is the text before
-  // the first separator, or the whole text.
+  // One pass over the copy: each separator is found (the copy holds no NUL before its end, so the
+  // search stops there at the latest) and the next field starts after it. The command is the text
+  // before the first separator, or the whole text.
   command = buffer;
   const char *const end = buffer + n;
-  for (const char *p = buffer + std::strcspn(buffer, ".="); p != end && subCount < script_message_max_sub;
-       p += 1 + std::strcspn(p + 1, ".=")) {
+  for (const char *p = nextSeparator(buffer); p != end && subCount < script_message_max_sub;
+       p = nextSeparator(p + 1)) {
     if (*p == '=') {
       hasValue = true;
       value = p + 1;
