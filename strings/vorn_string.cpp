@@ -164,17 +164,24 @@ int vorn_string::split(char separator, vorn_string &left, vorn_string &right) co
 }
 
 vorn_string vorn_string::arg(const vorn_string &value) const {
+  // The lowest placeholder digit present, and where it first occurs.
   char lowest = 0;
+  unsigned first = 0;
   for (unsigned i = 0; i + 1 < size_; ++i) {
     const char d = data_[i + 1];
-    if (data_[i] == '%' && d >= '0' && d <= '9' && (lowest == 0 || d < lowest))
+    if (data_[i] == '%' && d >= '0' && d <= '9' && (lowest == 0 || d < lowest)) {
       lowest = d;
+      first = i;
+    }
   }
-  if (lowest == 0)
-    return *this;
+  // Every path returns the one object `result`, so it is built in the caller's place, not moved.
   vorn_string result;
+  if (lowest == 0) {
+    result.assign(data_, size_);
+    return result;
+  }
   unsigned from = 0;
-  for (unsigned i = 0; i + 1 < size_; ++i) {
+  for (unsigned i = first; i + 1 < size_; ++i) {
     if (data_[i] == '%' && data_[i + 1] == lowest) {
       result.append(data_ + from, i - from);
       result += value;
