@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "check_options.h"
 #include "checks.h"
@@ -36,42 +35,26 @@ check_result crashed(const check_entry &entry, const std::string &how) {
 }
 
 // The arguments that run this check alone in another process.
-std::string argumentsFor(const check_entry &entry, const check_options &o, const std::string &resultFile) {
+std::string argumentsFor(const check_entry &entry, const check_options &o) {
   std::string a = "check " + quoteArgument(o.library) + " --path " + quoteArgument(o.path);
   a += " --seed " + std::to_string(o.seed) + " --events " + std::to_string(o.events);
   a += " --cycles " + std::to_string(o.cycles) + " --reloads " + std::to_string(o.reloads);
-  return a + " --only " + entry.name + " --result-file " + quoteArgument(resultFile);
+  return a + " --only " + entry.name;
 }
 
 check_result runIsolated(const check_entry &entry, const check_options &o) {
-  if (canRunApart()) {
-    std::string output, crash;
-    auto work = [&] {
-      if (!o.showOutput)
-        discardDebugOutput();
-      return serialize(runHere(entry, o));
-    };
-    if (!runApart(work, output, crash))
-      return crashed(entry, crash);
-    check_result r;
-    if (!deserialize(output, r))
-      return crashed(entry, "its result did not come back whole");
-    return r;
-  }
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("vorn-check-" + std::string(entry.name) + ".result");
-  std::filesystem::remove(file);
-  int code = 0;
-  std::string crash;
-  if (!runSelf(argumentsFor(entry, o, file.string()), code, crash))
+  std::string output, crash;
+  auto work = [&] {
+    if (!o.showOutput)
+      discardDebugOutput();
+    return serialize(runHere(entry, o));
+  };
+  const bool ended = canRunApart() ? runApart(work, output, crash) : runSelf(argumentsFor(entry, o), output, crash);
+  if (!ended)
     return crashed(entry, crash);
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  std::filesystem::remove(file);
   check_result r;
-  if (!deserialize(text, r))
-    return crashed(entry, "the process running it ended with status " + std::to_string(code) + " and no result");
+  if (!deserialize(output, r))
+    return crashed(entry, "its result did not come back whole");
   return r;
 }
 
@@ -111,6 +94,7 @@ int check_main(int argc, char **argv) {
 
   if (!o.resultFile.empty()) {
     // One check in this process, for the process that runs the checks.
+    prepareChild(o.resultFile);
     std::ofstream out(o.resultFile, std::ios::binary);
     out << serialize(runHere(*selected.front(), o));
     return out ? 0 : 2;

@@ -91,7 +91,8 @@ heap_figures heapNow() {
   f.blocks = liveBlocks;
   f.bytes = liveBytes;
 #if defined(__GLIBC__)
-  f.system = mallinfo2().uordblks;
+  const struct mallinfo2 m = mallinfo2();
+  f.system = m.uordblks + m.hblkhd; // in the heap, and in chunks mapped on their own
 #endif
   return f;
 }

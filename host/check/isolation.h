@@ -23,9 +23,13 @@ void noteActivity(const std::string &what);
 // process; where the debug output is the platform's own channel, nothing to do.
 void discardDebugOutput();
 
-// Runs this program again as `arguments` (program name excluded) and waits for it; the exit code,
-// or false with how it ended in `crash`. Used on Windows to run one check in a process of its own.
-bool runSelf(const std::string &arguments, int &exitCode, std::string &crash);
+// Runs this program again as `arguments` (program name excluded) followed by --result-file and a
+// fresh file name, waits for it and gives back what it wrote there; false with how it ended in
+// `crash` when it wrote nothing. Used on Windows to run one check in a process of its own.
+bool runSelf(const std::string &arguments, std::string &output, std::string &crash);
+// In the process runSelf started: a crash ends it at once, with no debugger and no dialog, and
+// leaves the last noted activity beside `resultFile` for runSelf to report.
+void prepareChild(const std::string &resultFile);
 // One argument quoted for a command line that runSelf passes on.
 std::string quoteArgument(const std::string &a);
 

@@ -113,10 +113,12 @@ void discardDebugOutput() {
   }
 }
 
-bool runSelf(const std::string &, int &, std::string &crash) {
+bool runSelf(const std::string &, std::string &, std::string &crash) {
   crash = "not used on this platform";
   return false;
 }
+
+void prepareChild(const std::string &) {}
 
 std::string quoteArgument(const std::string &a) { return a; }
 

@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "isolation.h"
@@ -17,7 +20,40 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
 
 void discardDebugOutput() {}
 
-void noteActivity(const std::string &) {}
+namespace {
+char activity[1024];
+char activityFile[MAX_PATH];
+
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
+  HANDLE f = CreateFileA(activityFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    WriteFile(f, activity, static_cast<DWORD>(std::strlen(activity)), &written, nullptr);
+    CloseHandle(f);
+  }
+  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+std::string readFile(const std::string &name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+void noteActivity(const std::string &what) {
+  const std::size_t n = what.size() < sizeof activity - 1 ? what.size() : sizeof activity - 1;
+  std::memcpy(activity, what.data(), n);
+  activity[n] = '\0';
+}
+
+void prepareChild(const std::string &resultFile) {
+  const std::string name = resultFile + ".activity";
+  if (name.size() < sizeof activityFile)
+    std::memcpy(activityFile, name.c_str(), name.size() + 1);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(endOnCrash);
+}
 
 std::string quoteArgument(const std::string &a) {
   // The rules CommandLineToArgvW and the C runtime read a command line by.
@@ -39,14 +75,17 @@ std::string quoteArgument(const std::string &a) {
   return out + "\"";
 }
 
-bool runSelf(const std::string &arguments, int &exitCode, std::string &crash) {
+bool runSelf(const std::string &arguments, std::string &output, std::string &crash) {
   char self[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  if (n == 0 || n >= sizeof self) {
-    crash = "cannot find this program's own file";
+  char folder[MAX_PATH], file[MAX_PATH];
+  if (n == 0 || n >= sizeof self || GetTempPathA(sizeof folder, folder) == 0 ||
+      GetTempFileNameA(folder, "vck", 0, file) == 0) {
+    crash = "cannot find this program's own file or a temporary file";
     return false;
   }
-  std::string line = quoteArgument(self) + " " + arguments;
+  const std::string resultFile = file, activityFile = resultFile + ".activity";
+  std::string line = quoteArgument(self) + " " + arguments + " --result-file " + quoteArgument(resultFile);
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
   STARTUPINFOA startup;
@@ -63,14 +102,21 @@ bool runSelf(const std::string &arguments, int &exitCode, std::string &crash) {
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  if (code >= 0xC0000000u) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    crash = std::string("ended by exception ") + hex;
-    return false;
-  }
-  exitCode = static_cast<int>(code);
-  return true;
+  output = readFile(resultFile);
+  const std::string last = readFile(activityFile);
+  DeleteFileA(resultFile.c_str());
+  DeleteFileA(activityFile.c_str());
+  if (code == 0 && !output.empty())
+    return true;
+  char how[64];
+  if (code >= 0xC0000000u)
+    std::snprintf(how, sizeof how, "ended by exception 0x%08lX", static_cast<unsigned long>(code));
+  else
+    std::snprintf(how, sizeof how, "ended with status %lu and no result", static_cast<unsigned long>(code));
+  crash = how;
+  if (!last.empty())
+    crash += " while " + last;
+  return false;
 }
 
 } // namespace check
