@@ -1,0 +1,42 @@
+# `cmake --install`: the headers, the interface, string, helper and host libraries, vorn-host, and a
+# package config so that a component author writes
+#   find_package(vorn_script_helper REQUIRED)
+#   target_link_libraries(MyComponent PRIVATE vorn::script_helper)
+# (vorn::script_helper brings the include directories and vorn::strings and vorn::interface along;
+# vorn::host is the reference host's library, for hosts and tests of one's own).
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VORN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
+set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn_script_helper)
+
+install(FILES interface/vorn_client_callback.h interface/message_types.h interface/script_message.h
+  interface/control_record.h strings/vorn_string.h strings/vorn_stringlist.h
+  script_helper/vorn_script_helper.h script_helper/script_notices.h
+  DESTINATION ${VORN_INSTALL_INCLUDEDIR})
+file(GLOB vorn_host_headers ${CMAKE_CURRENT_SOURCE_DIR}/host/*.h)
+install(FILES ${vorn_host_headers} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/host)
+
+foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:script_helper vorn_host:host)
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 target)
+  list(GET pair 1 exported)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${exported})
+endforeach()
+target_include_directories(vorn_interface PUBLIC $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
+target_include_directories(vorn_host PUBLIC $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}/host>)
+
+install(TARGETS vorn_interface vorn_strings vorn_script_helper vorn_host EXPORT vorn_targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS vorn-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT vorn_targets NAMESPACE vorn:: FILE vorn_script_helperTargets.cmake
+  DESTINATION ${VORN_INSTALL_CMAKEDIR})
+
+configure_package_config_file(cmake/vorn_script_helperConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfig.cmake INSTALL_DESTINATION ${VORN_INSTALL_CMAKEDIR}
+  PATH_VARS CMAKE_INSTALL_BINDIR)
+# The version of the helper is four numbers; any 1.x satisfies a request for 1.y with y <= x.
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake DESTINATION ${VORN_INSTALL_CMAKEDIR})
