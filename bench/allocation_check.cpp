@@ -33,6 +33,9 @@ int main() {
     }
   }
   if (failures != 0)
-    std::fprintf(stderr, "allocation_check: %d runs did not make exactly their target of allocations, or kept a block\n", failures);
+    std::fprintf(
+        stderr,
+        "allocation_check: %d runs did not make exactly their target of allocations, or kept a block\n",
+        failures);
   return failures == 0 ? 0 : 1;
 }

@@ -70,8 +70,12 @@ void free(void *block) noexcept { release(block); }
 
 void *operator new(size_t size) { return newBlock(size); }
 void *operator new[](size_t size) { return newBlock(size); }
-void *operator new(size_t size, const std::nothrow_t &) noexcept { return counted(__libc_malloc(size ? size : 1)); }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept { return counted(__libc_malloc(size ? size : 1)); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+  return counted(__libc_malloc(size ? size : 1));
+}
+void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+  return counted(__libc_malloc(size ? size : 1));
+}
 void *operator new(size_t size, std::align_val_t alignment) { return newAligned(size, alignment); }
 void *operator new[](size_t size, std::align_val_t alignment) { return newAligned(size, alignment); }
 void operator delete(void *block) noexcept { release(block); }

@@ -134,13 +134,16 @@ void copyAndScan(const char *text) {
 template <int Text> void parseBaseline(bench_context &c) { copyAndScan(c.parseTexts[Text].c_str()); }
 
 // Events through the component's dispatcher.
-void controlEvent(bench_context &c, control_record &record) { c.component->callback(&record, vorn_msg_control); }
+void controlEvent(bench_context &c, control_record &record) {
+  c.component->callback(&record, vorn_msg_control);
+}
 void greetEvent(bench_context &c) { controlEvent(c, c.greet); }
 void copyEvent(bench_context &c) { controlEvent(c, c.copy); }
 void childEvent(bench_context &c) { controlEvent(c, c.child); }
 
 void numberedEvent(bench_context &c) {
-  c.component->callback(reinterpret_cast<void *>(static_cast<intptr_t>(numbered_id)), vorn_msg_numbered_event);
+  c.component->callback(reinterpret_cast<void *>(static_cast<intptr_t>(numbered_id)),
+                        vorn_msg_numbered_event);
 }
 
 void returnRequest(bench_context &c) {

@@ -25,12 +25,12 @@ using bench_step = void (*)(bench_context &);
 
 struct bench_case {
   const char *name;
-  bench_step component;   // one event through the component
-  bench_step baseline;    // the least work of the same event; null when there is nothing to compare
-  long allocationTarget;  // heap allocations per run the protocol needs; -1: not a target
-  std::size_t bytes;      // bytes parsed per run (parse cases), else 0
-  bool needsComponent;    // runs on a live component (others load nothing, or load the library themselves)
-  double ratioTarget;     // the most time per run may be, as a multiple of the baseline's; 0: none
+  bench_step component;  // one event through the component
+  bench_step baseline;   // the least work of the same event; null when there is nothing to compare
+  long allocationTarget; // heap allocations per run the protocol needs; -1: not a target
+  std::size_t bytes;     // bytes parsed per run (parse cases), else 0
+  bool needsComponent;   // runs on a live component (others load nothing, or load the library themselves)
+  double ratioTarget;    // the most time per run may be, as a multiple of the baseline's; 0: none
 };
 
 extern const bench_case bench_cases[];
