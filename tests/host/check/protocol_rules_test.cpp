@@ -19,14 +19,16 @@ public:
   std::optional<std::string> answer(const std::string &) override { return std::string("text=1"); }
 };
 
-// Does what the test says on a numbered event and on deletion, nothing else.
+// Does what the test says on a numbered event or a request and on deletion; frees what it replied.
 class scripted_component : public vorn_client_callback {
 public:
   scripted_component(vorn_client_callback *host, std::function<void *(vorn_client_callback *)> onEvent,
                      std::function<void(vorn_client_callback *)> onDelete)
       : host_(host), onEvent_(std::move(onEvent)), onDelete_(std::move(onDelete)) {}
   ~scripted_component() override { onDelete_(host_); }
-  void *callback(void *, int type) override {
+  void *callback(void *data, int type) override {
+    if (type == vorn_msg_release)
+      delete[] static_cast<char *>(data); // the reply blocks it returned
     return type == vorn_msg_numbered_event || type == vorn_msg_parent_request ? onEvent_(host_) : nullptr;
   }
 
