@@ -49,7 +49,8 @@ check_result runIsolated(const check_entry &entry, const check_options &o) {
       discardDebugOutput();
     return serialize(runHere(entry, o));
   };
-  const bool ended = canRunApart() ? runApart(work, output, crash) : runSelf(argumentsFor(entry, o), output, crash);
+  const bool ended =
+      canRunApart() ? runApart(work, output, crash) : runSelf(argumentsFor(entry, o), output, crash);
   if (!ended)
     return crashed(entry, crash);
   check_result r;

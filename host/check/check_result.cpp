@@ -138,11 +138,13 @@ std::string summary(const std::vector<check_result> &results) {
   const std::string total = counted(results.size(), "check", "checks");
   if (failed + crashed == 0)
     return "ALL PASSED: " + total + ", every one passed";
-  return "NOT PASSED: " + std::to_string(failed) + " failed and " + std::to_string(crashed) + " crashed of " + total;
+  return "NOT PASSED: " + std::to_string(failed) + " failed and " + std::to_string(crashed) + " crashed of " +
+         total;
 }
 
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {
-  std::string out = "{\"library\": " + jsonText(library) + ", \"seed\": " + std::to_string(seed) + ", \"checks\": [";
+  std::string out =
+      "{\"library\": " + jsonText(library) + ", \"seed\": " + std::to_string(seed) + ", \"checks\": [";
   for (std::size_t i = 0; i < results.size(); ++i) {
     const check_result &r = results[i];
     out += i ? ",\n  " : "\n  ";

@@ -17,7 +17,9 @@ struct check_result {
   std::string rule;   // the protocol rule the component broke (failed)
   std::string detail; // figures measured, seed and shortest sequence: shown in every outcome
 
-  static check_result pass(std::string detail = {}) { return {{}, outcome::passed, {}, {}, std::move(detail)}; }
+  static check_result pass(std::string detail = {}) {
+    return {{}, outcome::passed, {}, {}, std::move(detail)};
+  }
   static check_result fail(std::string reason, std::string rule, std::string detail = {}) {
     return {{}, outcome::failed, std::move(reason), std::move(rule), std::move(detail)};
   }

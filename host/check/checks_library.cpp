@@ -78,7 +78,8 @@ check_result checkNullHost(const check_options &o) {
     component->callback(&record, vorn_msg_control);
     ++delivered;
   }
-  for (const char *request : {"_events", "_commands", "return=all", "myParam=abc", "return=myParam", "instance=x"}) {
+  for (const char *request :
+       {"_events", "_commands", "return=all", "myParam=abc", "return=myParam", "instance=x"}) {
     if (void *reply = component->callback(const_cast<char *>(request), vorn_msg_parent_request))
       component->callback(reply, vorn_msg_release);
     ++delivered;

@@ -153,7 +153,8 @@ check_result checkSoak(const check_options &o) {
                        growth(before, after) + "; answers outstanding " + std::to_string(outstandingBefore) +
                        " before, " + std::to_string(outstandingAfter) + " after";
   if (outstandingAfter != outstandingBefore)
-    return check_result::fail("the ledger's outstanding answers grew", ruleText(rule::answer_handed_back), detail);
+    return check_result::fail("the ledger's outstanding answers grew", ruleText(rule::answer_handed_back),
+                              detail);
   if (flat(before, after))
     return check_result::pass(detail);
 
@@ -170,7 +171,8 @@ check_result checkSoak(const check_options &o) {
     const std::vector<step> shortest = shrink(first, fault{rule::other, false, "leak"}, play, 300);
     heap_figures a, b;
     leaksOnRepeat(library, o.path, shortest, &a, &b);
-    detail += "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
+    detail +=
+        "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
   }
   return check_result::fail("the heap grew over the soak", leakRule, detail);
 }

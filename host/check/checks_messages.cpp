@@ -65,8 +65,8 @@ check_result checkMessageTypes(const check_options &o) {
   for (const auto &c : cases) {
     noteActivity("delivering type " + std::to_string(c.type) + " with " + c.what);
     if (host.raw(c.data, c.type) != nullptr)
-      return check_result::fail("type " + std::to_string(c.type) + " with " + c.what + " was answered non-null",
-                                nullRule);
+      return check_result::fail(
+          "type " + std::to_string(c.type) + " with " + c.what + " was answered non-null", nullRule);
   }
 
   for (const char *id : {"1", "2", "11", "ActionAll"}) {
@@ -79,8 +79,8 @@ check_result checkMessageTypes(const check_options &o) {
   for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
     void *reply = host.raw(const_cast<char *>(request), vorn_msg_parent_request);
     if (reply != nullptr && host.raw(reply, vorn_msg_release) != nullptr)
-      return check_result::fail("type 5 handing back the reply to " + shown(request) + " was answered non-null",
-                                nullRule);
+      return check_result::fail(
+          "type 5 handing back the reply to " + shown(request) + " was answered non-null", nullRule);
   }
 
   // Type 5 with null frees nothing.
@@ -106,9 +106,17 @@ check_result checkReplyBlocks(const check_options &o) {
   if (!createOn(host, library, o, failure))
     return failure;
 
-  std::vector<std::string> requests = {"_events",    "_commands",   "return=all", "return=myParam",
-                                       "myParam=abc", "return=myParam", "return",   "instance=x",
-                                       "x",          "=",           "."};
+  std::vector<std::string> requests = {"_events",
+                                       "_commands",
+                                       "return=all",
+                                       "return=myParam",
+                                       "myParam=abc",
+                                       "return=myParam",
+                                       "return",
+                                       "instance=x",
+                                       "x",
+                                       "=",
+                                       "."};
   requests.push_back("myParam=" + std::string(300, 'p'));
   requests.push_back("return=myParam");
   requests.push_back("return=all");
@@ -136,12 +144,13 @@ check_result checkReplyBlocks(const check_options &o) {
       ++measured;
       const void *nul = std::memchr(text, '\0', size);
       if (nul == nullptr)
-        return check_result::fail(where(i) + " is a block of " + std::to_string(size) + " bytes without a NUL",
+        return check_result::fail(where(i) + " is a block of " + std::to_string(size) +
+                                      " bytes without a NUL",
                                   ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
       const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - text);
       if (length + 1 != size)
-        return check_result::fail(where(i) + " holds " + std::to_string(length) + " bytes of text in a block of " +
-                                      std::to_string(size) + " bytes",
+        return check_result::fail(where(i) + " holds " + std::to_string(length) +
+                                      " bytes of text in a block of " + std::to_string(size) + " bytes",
                                   ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
     }
     if (text[0] == '\0')
@@ -157,7 +166,8 @@ check_result checkReplyBlocks(const check_options &o) {
                                 ruleText(rule::reply_freed), "seed " + std::to_string(o.seed));
   }
   host.destroy();
-  std::string detail = std::to_string(requests.size()) + " requests, " + std::to_string(blocks) + " reply blocks";
+  std::string detail =
+      std::to_string(requests.size()) + " requests, " + std::to_string(blocks) + " reply blocks";
   if (measured != blocks)
     detail += ", sizes of " + std::to_string(blocks - measured) + " not measurable (not from operator new)";
   return check_result::pass(detail + "; " + heapMethod());

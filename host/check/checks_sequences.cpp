@@ -8,15 +8,15 @@ namespace check {
 namespace {
 
 struct sequence_plan {
-  std::uint32_t salt;       // keeps the checks' sequences apart for one seed
-  std::uint32_t sequences;  // how many
-  std::size_t maxLength;    // steps in each, 1 to this
+  std::uint32_t salt;      // keeps the checks' sequences apart for one seed
+  std::uint32_t sequences; // how many
+  std::size_t maxLength;   // steps in each, 1 to this
   rule_filter judged;
 };
 
 bool ownershipRules(rule r) {
-  return r == rule::answer_handed_back || r == rule::answer_handed_back_once || r == rule::answer_not_read_after ||
-         r == rule::component_sends;
+  return r == rule::answer_handed_back || r == rule::answer_handed_back_once ||
+         r == rule::answer_not_read_after || r == rule::component_sends;
 }
 bool deletionRules(rule r) { return r == rule::as_once || r == rule::as_last; }
 
@@ -37,10 +37,11 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
     const std::vector<step> shortest = shrink(sequence, *f, replay, 400);
     const std::optional<fault> shown = replay(shortest);
     const fault &reported = shown ? *shown : *f;
-    check_result r = check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(reported.broken),
-                                        "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(i + 1) +
-                                            " of " + counted(sequence.size(), "step", "steps") + "; shortest (" +
-                                            counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
+    check_result r =
+        check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(reported.broken),
+                           "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(i + 1) + " of " +
+                               counted(sequence.size(), "step", "steps") + "; shortest (" +
+                               counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
     if (f->crashed)
       r.result = outcome::crashed;
     return r;

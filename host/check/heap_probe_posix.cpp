@@ -110,7 +110,8 @@ bool blockSize(const void *block, std::size_t &size) {
 std::size_t strayFrees() { return strays; }
 
 const char *heapMethod() {
-  return "block sizes and live blocks from the host's replaced operator new/delete, malloc bytes from mallinfo2";
+  return "block sizes and live blocks from the host's replaced operator new/delete, malloc bytes from "
+         "mallinfo2";
 }
 
 } // namespace check

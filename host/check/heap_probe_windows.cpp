@@ -34,7 +34,9 @@ bool blockSize(const void *block, std::size_t &size) {
 
 std::size_t strayFrees() { return 0; }
 
-const char *heapMethod() { return "block sizes from _msize, live blocks from a walk of the C runtime's heap"; }
+const char *heapMethod() {
+  return "block sizes from _msize, live blocks from a walk of the C runtime's heap";
+}
 
 } // namespace check
 } // namespace vorn_host

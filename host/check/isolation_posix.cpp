@@ -34,7 +34,8 @@ std::string howItEnded(int status) {
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     const char *name = strsignal(sig);
-    return "killed by signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : std::string());
+    return "killed by signal " + std::to_string(sig) +
+           (name ? std::string(" (") + name + ")" : std::string());
   }
   if (WIFEXITED(status))
     return "exited on its own with status " + std::to_string(WEXITSTATUS(status));

@@ -25,7 +25,8 @@ char activity[1024];
 char activityFile[MAX_PATH];
 
 LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
-  HANDLE f = CreateFileA(activityFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f =
+      CreateFileA(activityFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     WriteFile(f, activity, static_cast<DWORD>(std::strlen(activity)), &written, nullptr);

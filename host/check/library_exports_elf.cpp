@@ -20,7 +20,9 @@ template <typename Ehdr, typename Shdr, typename Sym, unsigned char (*bindOf)(un
           unsigned char (*typeOf)(unsigned char)>
 bool readSymbols(const std::string &image, const std::string &file, std::vector<std::string> &names,
                  std::string &error) {
-  auto fits = [&](std::size_t offset, std::size_t size) { return offset <= image.size() && size <= image.size() - offset; };
+  auto fits = [&](std::size_t offset, std::size_t size) {
+    return offset <= image.size() && size <= image.size() - offset;
+  };
   if (!fits(0, sizeof(Ehdr))) {
     error = file + ": truncated ELF header";
     return false;

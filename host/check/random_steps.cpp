@@ -9,11 +9,11 @@ namespace {
 
 const char *const panels[] = {"1", "1", "1", "2", "0", ""};
 const char *const controlIds[] = {"1", "2", "11", "21", "22", "ActionAll", "AckAll", "alm_1", "x", "-1"};
-const char *const eventTexts[] = {"click",   "",        "value=7",   "alarm=3", "alarm=ack",
-                                  "alarm=",  "a.b=c.d=e", "=",       ".",       "alarm=22"};
-const char *const requests[] = {"",          "return=all", "return=myParam", "return",      "instance=i1",
-                                "myParam=abc", "myParam",  "_events",        "_commands",   "unknown=1",
-                                "a.b.c=d",   "=",          "return=instance", "myParam.x=y"};
+const char *const eventTexts[] = {"click",  "",          "value=7", "alarm=3", "alarm=ack",
+                                  "alarm=", "a.b=c.d=e", "=",       ".",       "alarm=22"};
+const char *const requests[] = {
+    "",        "return=all", "return=myParam", "return",  "instance=i1", "myParam=abc",     "myParam",
+    "_events", "_commands",  "unknown=1",      "a.b.c=d", "=",           "return=instance", "myParam.x=y"};
 const int numbers[] = {0, 1, 5, -1, INT_MAX, INT_MIN};
 
 const answer_mode hostileModes[] = {answer_mode::null, answer_mode::empty, answer_mode::no_equals,
@@ -92,7 +92,8 @@ std::vector<step> everyKindAndMode() {
   return out;
 }
 
-step_source::step_source(std::uint32_t seed, bool hugeOften) : state_(seed ? seed : 0x9e3779b9u), hugeOften_(hugeOften) {}
+step_source::step_source(std::uint32_t seed, bool hugeOften)
+    : state_(seed ? seed : 0x9e3779b9u), hugeOften_(hugeOften) {}
 
 std::uint32_t step_source::below(std::uint32_t n) {
   state_ ^= state_ << 13;

@@ -63,7 +63,8 @@ struct options_case {
 TEST(CheckOptions, ArgumentsAndTheirErrors) {
   const options_case cases[] = {
       {{"lib.so"}, nullptr},
-      {{"lib.so", "--seed", "42", "--events", "1000000", "--cycles", "10000", "--reloads", "1000", "--json"}, nullptr},
+      {{"lib.so", "--seed", "42", "--events", "1000000", "--cycles", "10000", "--reloads", "1000", "--json"},
+       nullptr},
       {{}, "no LIBRARY"},
       {{"lib.so", "other.so"}, "one library only"},
       {{"lib.so", "--seed"}, "--seed needs a value"},
@@ -87,7 +88,7 @@ TEST(CheckOptions, ArgumentsAndTheirErrors) {
   check_options o;
   std::string error;
   char *argv[] = {const_cast<char *>("check"), const_cast<char *>("dir/lib.so"), const_cast<char *>("--seed"),
-                  const_cast<char *>("42"), const_cast<char *>("--events"), const_cast<char *>("7")};
+                  const_cast<char *>("42"),    const_cast<char *>("--events"),   const_cast<char *>("7")};
   ASSERT_TRUE(parseOptions(6, argv, o, error));
   EXPECT_EQ(o.path, "dir"); // the library's directory unless --path says otherwise
   EXPECT_EQ(o.seed, 42u);

@@ -34,10 +34,10 @@ public:
 #define VORN_TEST_EXPORT_ATTRIBUTE __attribute__((visibility("default")))
 #endif
 
-#define VORN_TEST_EXPORT(component_class)                                                                   \
-  extern "C" VORN_TEST_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, \
-                                                                                    const char *path) {     \
-    return new (std::nothrow) component_class(host, path ? path : "");                                     \
+#define VORN_TEST_EXPORT(component_class)                                                                    \
+  extern "C" VORN_TEST_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(                       \
+      vorn_client_callback *host, const char *path) {                                                        \
+    return new (std::nothrow) component_class(host, path ? path : "");                                       \
   }
 
 #endif

@@ -55,8 +55,8 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
   const auto nothing = [](vorn_client_callback *) -> void * { return nullptr; };
   static char stray[] = "x";
   const breach_case cases[] = {
-      {"TG answer kept", [](vorn_client_callback *h) { return send(h, "TG '1' '2' 'text'"), nullptr; }, sendAs,
-       false, rule::answer_handed_back},
+      {"TG answer kept", [](vorn_client_callback *h) { return send(h, "TG '1' '2' 'text'"), nullptr; },
+       sendAs, false, rule::answer_handed_back},
       {"XI answer kept past the next command",
        [](vorn_client_callback *h) -> void * {
          send(h, "XI '1' 'alm_'");
@@ -72,14 +72,15 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
          return nullptr;
        },
        sendAs, false, rule::answer_handed_back_once},
-      {"a text the host never gave handed back", [](vorn_client_callback *h) { return h->callback(stray, vorn_msg_release); },
+      {"a text the host never gave handed back",
+       [](vorn_client_callback *h) { return h->callback(stray, vorn_msg_release); }, sendAs, false,
+       rule::answer_handed_back_once},
+      {"null handed back", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_release); },
        sendAs, false, rule::answer_handed_back_once},
-      {"null handed back", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_release); }, sendAs,
-       false, rule::answer_handed_back_once},
-      {"type 7 sent to the host", [](vorn_client_callback *h) { return h->callback(nullptr, 7); }, sendAs, false,
-       rule::component_sends},
-      {"null command", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_command); }, sendAs, false,
-       rule::component_sends},
+      {"type 7 sent to the host", [](vorn_client_callback *h) { return h->callback(nullptr, 7); }, sendAs,
+       false, rule::component_sends},
+      {"null command", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_command); }, sendAs,
+       false, rule::component_sends},
       {"empty reply block", [](vorn_client_callback *) -> void * { return new char[1]{'\0'}; }, sendAs, true,
        rule::reply_null_when_empty},
       {"command after AS", nothing,
