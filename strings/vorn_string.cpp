@@ -10,6 +10,10 @@ unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std:
 vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length); }
 
 vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_string() {
+  if (base == 10 && width == 0) {
+    setDecimal(value);
+    return;
+  }
   if (base < 2 || base > 36)
     base = 10;
   // The text is written backwards from the end of `text`, then appended once.
@@ -39,6 +43,24 @@ vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_
     size_ = width - used;
   }
   append(first, used);
+}
+
+void vorn_string::setDecimal(int value) {
+  // The plain decimal text, the one every component asks for (ids, levels): counted first, then
+  // written straight into the inline buffer ("-2147483648" fits).
+  unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  unsigned digits = 1;
+  for (unsigned rest = magnitude; rest >= 10; rest /= 10)
+    ++digits;
+  size_ = digits + (value < 0 ? 1 : 0);
+  inline_[size_] = '\0';
+  char *p = inline_ + size_;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0)
+    inline_[0] = '-';
 }
 
 vorn_string::vorn_string(const vorn_string &other) : vorn_string() { assign(other.data_, other.size_); }

@@ -123,6 +123,7 @@ public:
 private:
   void reserve(unsigned capacity); // keeps the contents
   vorn_string &appendGrowing(const char *text, unsigned length);
+  void setDecimal(int value); // into an empty inline string
   void assign(const char *text, unsigned length);
   bool isInline() const { return data_ == inline_; }
 
