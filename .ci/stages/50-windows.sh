@@ -8,6 +8,7 @@ mkdir -p "$WINEPREFIX"
 
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
+stop_wine # a server left running for this prefix would refuse the persistent one
 wineserver -p
 # Starts wine's background services (creating the prefix on the first run) before any test: started
 # by a test instead, they would inherit its output pipe and ctest would wait on it until the timeout.
