@@ -9,11 +9,7 @@ unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std:
 
 vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length); }
 
-vorn_string::vorn_string(int value, char fill, unsigned width, int base) : vorn_string() {
-  if (base == 10 && width == 0) {
-    setDecimal(value);
-    return;
-  }
+void vorn_string::setNumber(int value, char fill, unsigned width, int base) {
   if (base < 2 || base > 36)
     base = 10;
   // The text is written backwards from the end of `text`, then appended once.

@@ -62,7 +62,12 @@ public:
   vorn_string(const char *text, unsigned length); // the first `length` bytes of `text`
   // The number's text in `base` (2 to 36, else 10), right-aligned in `width` with `fill` (a space
   // when `fill` is 0). Components call it as (value, 0, 0, 10): the plain decimal text.
-  vorn_string(int value, char fill, unsigned width, int base);
+  vorn_string(int value, char fill, unsigned width, int base) : vorn_string() {
+    if (base == 10 && width == 0)
+      setDecimal(value);
+    else
+      setNumber(value, fill, width, base);
+  }
   vorn_string(const vorn_string &other);
   vorn_string(vorn_string &&other) noexcept;
   virtual ~vorn_string() {
@@ -124,6 +129,7 @@ private:
   void reserve(unsigned capacity); // keeps the contents
   vorn_string &appendGrowing(const char *text, unsigned length);
   void setDecimal(int value); // into an empty inline string
+  void setNumber(int value, char fill, unsigned width, int base); // into an empty string
   void assign(const char *text, unsigned length);
   bool isInline() const { return data_ == inline_; }
 
