@@ -30,7 +30,7 @@ check_result crashed(const check_entry &entry, const std::string &how) {
   check_result r;
   r.name = entry.name;
   r.result = outcome::crashed;
-  r.reason = "the component crashed the check: " + how;
+  r.reason = "the check's process " + how;
   return r;
 }
 
@@ -49,8 +49,8 @@ check_result runIsolated(const check_entry &entry, const check_options &o) {
       discardDebugOutput();
     return serialize(runHere(entry, o));
   };
-  const bool ended =
-      canRunApart() ? runApart(work, output, crash) : runSelf(argumentsFor(entry, o), output, crash);
+  const bool ended = canRunApart() ? runApart(work, output, crash, o.timeout)
+                                   : runSelf(argumentsFor(entry, o), output, crash, o.timeout);
   if (!ended)
     return crashed(entry, crash);
   check_result r;

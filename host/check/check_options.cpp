@@ -26,7 +26,7 @@ bool parseCount(const std::string &text, unsigned long max, unsigned long &out) 
 
 void writeUsage(std::ostream &out) {
   out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
-         "                       [--only CHECK] [--json] [--list] [--show-output]\n"
+         "                       [--timeout S] [--only CHECK] [--json] [--list] [--show-output]\n"
          "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
          "  own, and prints one line per check and a last line saying whether all passed.\n"
          "  --path DIR    the path the component is created with (default: the library's directory)\n"
@@ -34,6 +34,7 @@ void writeUsage(std::ostream &out) {
          "  --events N    events of the soak (default 20000)\n"
          "  --cycles N    create/delete cycles in one process (default 500)\n"
          "  --reloads N   load/unload cycles of the library (default 50)\n"
+         "  --timeout S   seconds a check may take before it is killed and reported (default 600, 0: none)\n"
          "  --only CHECK  run one check (names: --list)\n"
          "  --json        print the results as JSON\n"
          "  --show-output let the component's debug output through to standard error\n"
@@ -76,6 +77,8 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
       ok = count(4000000000ul, out.cycles);
     } else if (a == "--reloads") {
       ok = count(4000000000ul, out.reloads);
+    } else if (a == "--timeout") {
+      ok = count(4000000ul, out.timeout);
     } else if (a == "--only") {
       ok = value(out.only);
     } else if (a == "--result-file") {

@@ -16,6 +16,7 @@ struct check_options {
   unsigned long events = 20000; // soak: events on one component
   unsigned long cycles = 500;   // create/delete cycles in one process
   unsigned long reloads = 50;   // load/unload cycles of the library
+  unsigned long timeout = 600;  // seconds a check may take; 0: no limit
   std::string only;             // run this one check
   std::string resultFile;       // with --only: write the result there instead of printing it
   bool json = false;

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ std::string howItEnded(int status) {
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
     const char *name = strsignal(sig);
-    return "killed by signal " + std::to_string(sig) +
+    return "was killed by signal " + std::to_string(sig) +
            (name ? std::string(" (") + name + ")" : std::string());
   }
   if (WIFEXITED(status))
@@ -62,7 +64,8 @@ void noteActivity(const std::string &what) {
   }
 }
 
-bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash) {
+bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash,
+              unsigned long seconds) {
   int fds[2];
   if (pipe(fds) != 0) {
     crash = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -78,15 +81,34 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
     return false;
   }
   if (child == 0) {
+    if (seconds != 0)
+      setpgid(0, 0); // a group of its own, for the children it forks to be killed with it
     close(fds[0]);
     const bool written = writeAll(fds[1], work());
     std::fflush(nullptr);
     _exit(written ? 0 : 120);
   }
   close(fds[1]);
+  if (seconds != 0)
+    setpgid(child, child); // also here: whichever of the two runs first
   output.clear();
   char buffer[4096];
+  bool timedOut = false;
+  const long long deadline =
+      seconds == 0 ? 0 : static_cast<long long>(time(nullptr)) + static_cast<long long>(seconds);
   for (;;) {
+    if (seconds != 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      const long long left = deadline - static_cast<long long>(time(nullptr));
+      if (left <= 0 || (poll(&p, 1, static_cast<int>(left < 60 ? left * 1000 : 60000)) == 0 &&
+                        static_cast<long long>(time(nullptr)) >= deadline)) {
+        kill(-child, SIGKILL);
+        timedOut = true;
+        break;
+      }
+      if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+    }
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR)
       continue;
@@ -98,9 +120,10 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+  if (!timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0)
     return true;
-  crash = howItEnded(status);
+  crash =
+      timedOut ? "ran out of time (" + std::to_string(seconds) + " s) and was killed" : howItEnded(status);
   if (activityPage() != nullptr && activityPage()[0] != '\0')
     crash += " while " + std::string(activityPage());
   return false;
@@ -114,7 +137,7 @@ void discardDebugOutput() {
   }
 }
 
-bool runSelf(const std::string &, std::string &, std::string &crash) {
+bool runSelf(const std::string &, std::string &, std::string &crash, unsigned long) {
   crash = "not used on this platform";
   return false;
 }

@@ -13,7 +13,7 @@ namespace check {
 
 bool canRunApart() { return false; }
 
-bool runApart(const std::function<std::string()> &work, std::string &output, std::string &) {
+bool runApart(const std::function<std::string()> &work, std::string &output, std::string &, unsigned long) {
   output = work();
   return true;
 }
@@ -76,7 +76,7 @@ std::string quoteArgument(const std::string &a) {
   return out + "\"";
 }
 
-bool runSelf(const std::string &arguments, std::string &output, std::string &crash) {
+bool runSelf(const std::string &arguments, std::string &output, std::string &crash, unsigned long seconds) {
   char self[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
   char folder[MAX_PATH], file[MAX_PATH];
@@ -98,7 +98,12 @@ bool runSelf(const std::string &arguments, std::string &output, std::string &cra
     crash = "cannot start a process (Windows error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
+  const DWORD wait = seconds == 0 || seconds > 4000000ul ? INFINITE : static_cast<DWORD>(seconds * 1000);
+  const bool timedOut = WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
+  if (timedOut) {
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
@@ -107,10 +112,12 @@ bool runSelf(const std::string &arguments, std::string &output, std::string &cra
   const std::string last = readFile(activityFile);
   DeleteFileA(resultFile.c_str());
   DeleteFileA(activityFile.c_str());
-  if (code == 0 && !output.empty())
+  if (!timedOut && code == 0 && !output.empty())
     return true;
   char how[64];
-  if (code >= 0xC0000000u)
+  if (timedOut)
+    std::snprintf(how, sizeof how, "ran out of time (%lu s) and was killed", seconds);
+  else if (code >= 0xC0000000u)
     std::snprintf(how, sizeof how, "ended by exception 0x%08lX", static_cast<unsigned long>(code));
   else
     std::snprintf(how, sizeof how, "ended with status %lu and no result", static_cast<unsigned long>(code));

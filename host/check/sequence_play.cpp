@@ -60,7 +60,7 @@ std::optional<fault> playApart(const component_library &library, const std::stri
       },
       output, crash);
   if (!ended)
-    return fault{rule::other, true, "the component crashed: " + crash};
+    return fault{rule::other, true, "the process playing it " + crash};
   if (output.empty())
     return std::nullopt;
   const std::size_t colon = output.find(':');
