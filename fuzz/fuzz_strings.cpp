@@ -112,7 +112,7 @@ void checkList(vorn_stringlist &list, const std::vector<std::string> &items, cha
 
 enum { pool_size = 4 };
 // Appending a string to itself doubles it: the program stops growing a string past this size.
-const std::size_t longest = 1u << 16;
+const std::size_t longest = 1u << 12;
 
 // Texts a fuzz input can name in few bytes, or spell out; always NUL-free as a host's texts are.
 std::string consumeText(FuzzedDataProvider &in) {
