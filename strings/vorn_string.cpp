@@ -182,12 +182,18 @@ int vorn_string::split(char separator, vorn_string &left, vorn_string &right) co
 }
 
 vorn_string vorn_string::arg(const vorn_string &value) const {
+  // Read through locals: the appends below write characters, which the compiler must otherwise
+  // assume may change this string's fields.
+  const char *const text = data_;
+  const unsigned n = size_;
   // The lowest placeholder digit present, and where it first occurs.
   char lowest = 0;
   unsigned first = 0;
-  for (unsigned i = 0; i + 1 < size_; ++i) {
-    const char d = data_[i + 1];
-    if (data_[i] == '%' && d >= '0' && d <= '9' && (lowest == 0 || d < lowest)) {
+  for (unsigned i = 0; i + 1 < n; ++i) {
+    if (text[i] != '%')
+      continue;
+    const char d = text[i + 1];
+    if (d >= '0' && d <= '9' && (lowest == 0 || d < lowest)) {
       lowest = d;
       first = i;
     }
@@ -195,19 +201,19 @@ vorn_string vorn_string::arg(const vorn_string &value) const {
   // Every path returns the one object `result`, so it is built in the caller's place, not moved.
   vorn_string result;
   if (lowest == 0) {
-    result.assign(data_, size_);
+    result.assign(text, n);
     return result;
   }
   unsigned from = 0;
-  for (unsigned i = first; i + 1 < size_; ++i) {
-    if (data_[i] == '%' && data_[i + 1] == lowest) {
-      result.append(data_ + from, i - from);
+  for (unsigned i = first; i + 1 < n; ++i) {
+    if (text[i] == '%' && text[i + 1] == lowest) {
+      result.append(text + from, i - from);
       result += value;
       from = i + 2;
       ++i;
     }
   }
-  result.append(data_ + from, size_ - from);
+  result.append(text + from, n - from);
   return result;
 }
 
