@@ -8,7 +8,13 @@ enum { panel_main = 1, control_greet = 1, control_copy = 2, control_child = 11, 
 } // namespace
 
 Vantrel::Vantrel(vorn_client_callback *host, const char *path) : vorn_script_helper(host, path), myParam(), instance() {
-  panelShow(decimal(panel_main), "p1.vorn_ui", "");
+  // Out of memory while building the command leaves the panel unshown but the component whole: had
+  // the exception left the constructor, the helper's destructor would send "AS" for a component the
+  // host never received.
+  try {
+    panelShow(decimal(panel_main), "p1.vorn_ui", "");
+  } catch (...) {
+  }
 }
 
 Vantrel::~Vantrel() {}

@@ -11,7 +11,21 @@ void *vorn_script_helper::send(const vorn_string &command) {
   return host->callback(const_cast<char *>(command.data()), vorn_msg_command);
 }
 
-void vorn_script_helper::handBack(void *answer) { host->callback(answer, vorn_msg_release); }
+namespace {
+// Hands a "TG" or "XI" answer back to the host with type 5 when the copy is done, also when making
+// the copy fails: the host gets its text back exactly once, whatever happens.
+class answer_hand_back {
+public:
+  answer_hand_back(vorn_client_callback *host, void *answer) : host_(host), answer_(answer) {}
+  ~answer_hand_back() { host_->callback(answer_, vorn_msg_release); }
+  answer_hand_back(const answer_hand_back &) = delete;
+  answer_hand_back &operator=(const answer_hand_back &) = delete;
+
+private:
+  vorn_client_callback *host_;
+  void *answer_; // the host's text; never read after the hand-back
+};
+} // namespace
 
 bool vorn_script_helper::panelShow(const vorn_string &id, const vorn_string &file, const vorn_string &extra) {
   if (host == nullptr)
@@ -68,8 +82,11 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
     return;
   }
   // Copy first, then hand the host's text back: it is never read again.
-  const vorn_string reply(static_cast<const char *>(answer));
-  handBack(answer);
+  vorn_string reply;
+  {
+    answer_hand_back back(host, answer);
+    reply = static_cast<const char *>(answer);
+  }
 
   if (param == "all") {
     out = reply;
@@ -93,10 +110,12 @@ vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const 
   void *answer = send(vorn_string("XI '%1' '%2'").arg(panel).arg(pattern));
   if (answer == nullptr)
     return vorn_stringlist();
-  const vorn_string reply(static_cast<const char *>(answer));
-  vorn_stringlist ids(reply, ',');
-  handBack(answer);
-  return ids;
+  vorn_string reply;
+  {
+    answer_hand_back back(host, answer);
+    reply = static_cast<const char *>(answer);
+  }
+  return vorn_stringlist(reply, ',');
 }
 
 void vorn_script_helper::sendEt(int id) {

@@ -71,8 +71,6 @@ protected:
 private:
   // Sends `command` with type 0 and returns the host's answer (null without a host).
   void *send(const vorn_string &command);
-  // Hands a "TG" or "XI" answer back to the host with type 5.
-  void handBack(void *answer);
   // The alarm interception: takes "ActionAll"/"AckAll" events, passes the rest to controlEvent.
   void interceptAlarm(control_notice *notice);
 };
