@@ -23,10 +23,12 @@ static_assert(sizeof(void *[2]) == 8, "8 reserved bytes");
 static_assert(offsetof(control_record, panel) == 8, "panel at 8");
 static_assert(offsetof(control_record, id) == 12, "id at 12");
 static_assert(offsetof(control_record, message) == 16, "message at 16");
+static_assert(sizeof(control_record) == 20, "20 bytes with 4-byte pointers");
 #elif UINTPTR_MAX == 0xFFFFFFFFFFFFFFFFu
 static_assert(offsetof(control_record, panel) == 16, "panel at 16");
 static_assert(offsetof(control_record, id) == 24, "id at 24");
 static_assert(offsetof(control_record, message) == 32, "message at 32");
+static_assert(sizeof(control_record) == 40, "40 bytes with 8-byte pointers");
 #endif
 
 #endif

@@ -6,13 +6,14 @@
 const char script_message_empty[1] = {'\0'};
 
 namespace {
-// The first "." or "=" at or after `p`, or the text's terminating NUL. Fields are mostly a few
-// bytes, which a byte loop finds sooner than the set-up of strcspn; strcspn takes the long ones.
-const char *nextSeparator(const char *p) {
-  for (const char *stop = p + 16; p != stop; ++p)
-    if (*p == '.' || *p == '=' || *p == '\0')
+// The first "." or "=" at or after `p`, or `end` (the copy's terminating NUL). Fields are mostly a
+// few bytes, which a byte loop finds sooner than the set-up of strcspn; strcspn takes the long ones.
+const char *nextSeparator(const char *p, const char *end) {
+  const char *const stop = end - p > 16 ? p + 16 : end;
+  for (; p != stop; ++p)
+    if (*p == '.' || *p == '=')
       return p;
-  return p + std::strcspn(p, ".=");
+  return p == end ? end : p + std::strcspn(p, ".=");
 }
 } // namespace
 
@@ -35,8 +36,8 @@ script_message::script_message(const char *text)
   // before the first separator, or the whole text.
   command = buffer;
   const char *const end = buffer + n;
-  for (const char *p = nextSeparator(buffer); p != end && subCount < script_message_max_sub;
-       p = nextSeparator(p + 1)) {
+  for (const char *p = nextSeparator(buffer, end); p != end && subCount < script_message_max_sub;
+       p = nextSeparator(p + 1, end)) {
     if (*p == '=') {
       hasValue = true;
       value = p + 1;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 
 namespace {
 unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std::strlen(text)) : 0; }
@@ -97,7 +98,9 @@ vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
 
 vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
   // `text` may point into this string: keep its offset across the move.
-  const bool inside = text >= data_ && text < data_ + size_;
+  // std::less orders any two pointers, also ones into unrelated objects.
+  const std::less<const char *> before;
+  const bool inside = !before(text, data_) && before(text, data_ + size_);
   const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
   reserve(size_ + length);
   if (inside)

@@ -93,6 +93,17 @@ TEST_F(VantrelTest, ControlEventsOfPanelOne) {
   }
 }
 
+TEST_F(VantrelTest, CopyOfAnotherPropertyWritesTheDiagnosticAndClears) {
+  create();
+  sent();
+  host.answers["TG '1' '11' 'text'"] = "value=9";
+  debug_capture capture;
+  host.controlEvent("1", "2", "click");
+  EXPECT_EQ(capture.text(), "textGet: value returned \"value\" was not the value requested \"text\" (value "
+                            "returned was \"value=9\" from control \"11\", on panel \"1\")");
+  EXPECT_EQ(sent(), (V{"TG '1' '11' 'text'", "TP 'text=' '1' '22'"}));
+}
+
 TEST_F(VantrelTest, NumberedEventsAnswerEt) {
   create();
   sent();

@@ -111,6 +111,22 @@ TEST(ScriptMessage, ThirtyTwoDotsEndTheScan) {
   }
 }
 
+TEST(ScriptMessage, FieldsOfEveryShortLength) {
+  // Every field length from 0 to 40, so that fields ending near any internal stride are covered.
+  for (size_t a = 0; a <= 40; ++a) {
+    for (size_t b : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(33)}) {
+      const std::string command(a, 'c'), part(b, 'p'), value(a, 'v');
+      const std::string text = command + "." + part + "=" + value + ".x=y";
+      script_message m(text.c_str());
+      EXPECT_EQ(m.command, command) << a << " " << b;
+      ASSERT_EQ(m.subCount, 1) << a << " " << b;
+      EXPECT_EQ(m.sub[0], part) << a << " " << b;
+      EXPECT_TRUE(m.hasValue);
+      EXPECT_EQ(m.value, value + ".x=y") << a << " " << b;
+    }
+  }
+}
+
 TEST(ScriptMessage, MegabyteText) {
   std::string text(1 << 20, 'a');
   text[10] = '.';

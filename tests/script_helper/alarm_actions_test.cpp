@@ -76,6 +76,23 @@ TEST_F(AlarmTest, StatesWithoutALevelSetOnlyAlarm) {
   EXPECT_EQ(sent(), (V{"XI '1' 'alm_'", "TP 'alarm=' '1' 'alm_a'", "TP 'alarm=' '1' 'alm_b'"}));
 }
 
+TEST_F(AlarmTest, OneCharacterStatesTakeTheirIntegerValue) {
+  // One character that is not a digit converts to 0: a level like any other.
+  for (const char *state : {"0", "x", "-"}) {
+    component->alarmAction(state);
+    const std::string alarm = "TP 'alarm=" + std::string(state) + "' '1' ";
+    EXPECT_EQ(sent(), (V{"XI '1' 'alm_'", alarm + "'alm_a'", "TP 'value=0' '1' 'alm_a'", alarm + "'alm_b'",
+                         "TP 'value=0' '1' 'alm_b'"}))
+        << state;
+  }
+}
+
+TEST_F(AlarmTest, EmptyItemsOfTheListAreControlsToo) {
+  host.answers["XI '1' 'alm_'"] = "alm_a,,";
+  component->alarmAction("hi");
+  EXPECT_EQ(sent(), (V{"XI '1' 'alm_'", "TP 'alarm=hi' '1' 'alm_a'", "TP 'alarm=hi' '1' ''", "TP 'alarm=hi' '1' ''"}));
+}
+
 TEST_F(AlarmTest, NoIndicatorsNoPropertyCommands) {
   for (std::optional<std::string> list : {std::optional<std::string>(), std::optional<std::string>("")}) {
     host.answers["XI '1' 'alm_'"] = list;
