@@ -45,25 +45,30 @@ std::string dottedText() {
   return text + "=v";
 }
 
-// The least formatting: pieces copied one after the other into a stack buffer.
-class stack_text {
+// The least formatting: pieces copied one after the other into a stack buffer. The writer holds
+// only pointers, which stay in registers (a length kept beside the buffer would be reloaded after
+// every copy, and stall behind the copy's stores).
+class text_writer {
 public:
-  stack_text &add(const char *piece) {
-    std::size_t n = std::strlen(piece);
-    if (n > sizeof data_ - 1 - size_)
-      n = sizeof data_ - 1 - size_;
-    std::memcpy(data_ + size_, piece, n);
-    size_ += n;
+  explicit text_writer(char (&buffer)[128])
+      : start_(buffer), at_(buffer), last_(buffer + sizeof buffer - 1) {}
+  text_writer &add(const char *piece) {
+    const std::size_t n = std::strlen(piece);
+    if (n > static_cast<std::size_t>(last_ - at_))
+      return *this; // never with the texts here; a piece that does not fit is left out
+    std::memcpy(at_, piece, n);
+    at_ += n;
     return *this;
   }
   char *text() {
-    data_[size_] = '\0';
-    return data_;
+    *at_ = '\0';
+    return start_;
   }
 
 private:
-  char data_[128];
-  std::size_t size_ = 0;
+  char *start_;
+  char *at_;
+  char *last_; // where the NUL goes when the buffer is full
 };
 
 } // namespace
@@ -177,7 +182,8 @@ bool fromPanel1Control(const control_record &record, const char *id) {
 }
 
 void putText(bench_context &c, const char *param, const char *value, const char *panel, const char *control) {
-  stack_text command;
+  char buffer[128];
+  text_writer command(buffer);
   command.add("TP '").add(param).add("=").add(value).add("' '").add(panel).add("' '").add(control).add("'");
   c.host->callback(command.text(), vorn_msg_command);
 }
@@ -190,10 +196,12 @@ void greetBaseline(bench_context &c) {
 void copyBaseline(bench_context &c) {
   if (!fromPanel1Control(c.copy, "2"))
     return;
-  stack_text command;
+  char getBuffer[128];
+  text_writer command(getBuffer);
   command.add("TG '").add("1").add("' '").add("11").add("' '").add("text").add("'");
   void *answer = c.host->callback(command.text(), vorn_msg_command);
-  stack_text value; // copied before the answer goes back
+  char valueBuffer[128];
+  text_writer value(valueBuffer); // copied before the answer goes back
   if (answer != nullptr) {
     const char *text = static_cast<const char *>(answer);
     const char *cut = std::strchr(text, '=');
@@ -258,7 +266,8 @@ void releaseBaseline(bench_context &) {
 void createBaseline(bench_context &c) {
   void *object = ::operator new(sizeof(Vantrel));
   keep(object);
-  stack_text show;
+  char buffer[128];
+  text_writer show(buffer);
   show.add("PS '").add("1").add("' '").add(component_path).add("/").add("p1.vorn_ui").add("'");
   c.host->callback(show.text(), vorn_msg_command);
   char as[] = "AS";
