@@ -6,14 +6,14 @@
 const char script_message_empty[1] = {'\0'};
 
 namespace {
-// The first "." or "=" at or after `p`, or `end` (the copy's terminating NUL). Fields are mostly a
-// few bytes, which a byte loop finds sooner than the set-up of strcspn; strcspn takes the long ones.
-const char *nextSeparator(const char *p, const char *end) {
-  const char *const stop = end - p > 16 ? p + 16 : end;
-  for (; p != stop; ++p)
-    if (*p == '.' || *p == '=')
+// The first "." or "=" at or after `p`, or the copy's terminating NUL. Fields are mostly a few
+// bytes, which a byte loop finds sooner than the set-up of strcspn; strcspn takes the long ones. The
+// loop stops at the NUL, so `p` never passes the end of the copy.
+const char *nextSeparator(const char *p) {
+  for (int i = 0; i < 16; ++i, ++p)
+    if (*p == '.' || *p == '=' || *p == '\0')
       return p;
-  return p == end ? end : p + std::strcspn(p, ".=");
+  return p + std::strcspn(p, ".=");
 }
 } // namespace
 
@@ -36,8 +36,8 @@ script_message::script_message(const char *text)
   // before the first separator, or the whole text.
   command = buffer;
   const char *const end = buffer + n;
-  for (const char *p = nextSeparator(buffer, end); p != end && subCount < script_message_max_sub;
-       p = nextSeparator(p + 1, end)) {
+  for (const char *p = nextSeparator(buffer); p != end && subCount < script_message_max_sub;
+       p = nextSeparator(p + 1)) {
     if (*p == '=') {
       hasValue = true;
       value = p + 1;
