@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target vorn_bench >/dev/null
-exec build/bench/bench/vorn_bench --benchmark_repetitions=5 --benchmark_min_time=0.2 "$@"
+exec build/bench/bench/vorn_bench --benchmark_repetitions=10 --benchmark_min_time=0.1 "$@"
