@@ -4,10 +4,18 @@ namespace {
 vorn_string decimal(int value) { return vorn_string(value, 0, 0, 10); }
 
 // The controls of panel 1.
-enum { panel_main = 1, control_greet = 1, control_copy = 2, control_child = 11, control_value = 21, control_text = 22 };
+enum {
+  panel_main = 1,
+  control_greet = 1,
+  control_copy = 2,
+  control_child = 11,
+  control_value = 21,
+  control_text = 22
+};
 } // namespace
 
-Vantrel::Vantrel(vorn_client_callback *host, const char *path) : vorn_script_helper(host, path), myParam(), instance() {
+Vantrel::Vantrel(vorn_client_callback *host, const char *path)
+    : vorn_script_helper(host, path), myParam(), instance() {
   // Out of memory while building the command leaves the panel unshown but the component whole: had
   // the exception left the constructor, the helper's destructor would send "AS" for a component the
   // host never received.

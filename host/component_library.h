@@ -32,7 +32,7 @@ public:
   }
 
 private:
-  void *handle_ = nullptr;      // dlopen handle or HMODULE; owned
+  void *handle_ = nullptr;       // dlopen handle or HMODULE; owned
   load_function load_ = nullptr; // valid while handle_ is open
   std::string error_;
 };

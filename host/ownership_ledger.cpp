@@ -34,7 +34,9 @@ void ownership_ledger::beforeCommand(const std::string &command) {
   expectNoneOutstanding("before the next command " + command);
 }
 
-void ownership_ledger::callReturned(const std::string &call) { expectNoneOutstanding("when " + call + " returned"); }
+void ownership_ledger::callReturned(const std::string &call) {
+  expectNoneOutstanding("when " + call + " returned");
+}
 
 void ownership_ledger::expectNoneOutstanding(const std::string &when) {
   for (answer &a : outstanding_) {

@@ -19,12 +19,12 @@ enum { script_message_max_sub = 32 };
 extern const char script_message_empty[1];
 
 struct script_message {
-  const char *command;                    // text before the first "." or "=", or the whole text
+  const char *command;                     // text before the first "." or "=", or the whole text
   const char *sub[script_message_max_sub]; // the dotted parts, in order
-  const char *value;                      // text after the first "="
-  int32_t subCount;                       // entries of `sub` filled, 0 to 32
-  bool hasValue;                          // an "=" was found
-  char *buffer;                           // the record's own NUL-separated copy of the text, or null
+  const char *value;                       // text after the first "="
+  int32_t subCount;                        // entries of `sub` filled, 0 to 32
+  bool hasValue;                           // an "=" was found
+  char *buffer;                            // the record's own NUL-separated copy of the text, or null
 
   // Parses `text` (may be null; copied, not kept). When the copy cannot be allocated the record is
   // left all empty, as for a null text.

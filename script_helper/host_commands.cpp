@@ -63,8 +63,8 @@ void vorn_script_helper::textPut(const vorn_string &param, const vorn_string &va
   send(command);
 }
 
-void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &panel, const vorn_string &control,
-                                 vorn_string &out) {
+void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &panel,
+                                 const vorn_string &control, vorn_string &out) {
   if (host == nullptr) {
     out = "";
     return;

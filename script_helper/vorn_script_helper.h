@@ -28,12 +28,12 @@ public:
   void *callback(void *data, int type) override;
 
   // Handler slots, in order.
-  virtual void controlEvent(control_notice *notice) = 0;          // type 2
-  virtual int event1(record_notice *notice) = 0;                  // type 1; result ignored
-  virtual vorn_string parentRequest(parent_notice *notice) = 0;   // type 3; the reply, empty for none
-  virtual void event7(record_notice *notice);                     // type 7; does nothing
-  virtual void numberedEvent(int id) = 0;                         // type 4
-  virtual void event6(record_notice *notice);                     // type 6; does nothing
+  virtual void controlEvent(control_notice *notice) = 0;        // type 2
+  virtual int event1(record_notice *notice) = 0;                // type 1; result ignored
+  virtual vorn_string parentRequest(parent_notice *notice) = 0; // type 3; the reply, empty for none
+  virtual void event7(record_notice *notice);                   // type 7; does nothing
+  virtual void numberedEvent(int id) = 0;                       // type 4
+  virtual void event6(record_notice *notice);                   // type 6; does nothing
 
   // Host commands. Each sends one command text with type 0; none sends anything when `host` is null.
   // PS '{id}' '{path}/{file}'[ '{extra}']. True when the host's answer is not null, or when there is no host.
@@ -66,7 +66,7 @@ public:
 protected:
   vorn_client_callback *host; // the host's object, or null; never owned
   vorn_string path;           // directory the panel files are named relative to
-  bool handleAlarms;          // control events pass the alarm interception first; false until a component sets it
+  bool handleAlarms; // control events pass the alarm interception first; false until a component sets it
 
 private:
   // Sends `command` with type 0 and returns the host's answer (null without a host).

@@ -62,7 +62,9 @@ void vorn_string::setDecimal(int value) {
 
 vorn_string::vorn_string(const vorn_string &other) : vorn_string() { assign(other.data_, other.size_); }
 
-vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() { *this = static_cast<vorn_string &&>(other); }
+vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() {
+  *this = static_cast<vorn_string &&>(other);
+}
 
 vorn_string &vorn_string::operator=(const char *text) {
   assign(text, textLength(text));

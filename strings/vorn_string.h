@@ -128,7 +128,7 @@ public:
 private:
   void reserve(unsigned capacity); // keeps the contents
   vorn_string &appendGrowing(const char *text, unsigned length);
-  void setDecimal(int value); // into an empty inline string
+  void setDecimal(int value);                                     // into an empty inline string
   void setNumber(int value, char fill, unsigned width, int base); // into an empty string
   void assign(const char *text, unsigned length);
   bool isInline() const { return data_ == inline_; }

@@ -17,7 +17,9 @@ class vorn_stringlistIterator {
 public:
   vorn_stringlistIterator(vorn_stringlist *list, unsigned index) : list_(list), index_(index) {}
   vorn_string &operator*() const;
-  bool operator!=(const vorn_stringlistIterator &other) const { return index_ != other.index_ || list_ != other.list_; }
+  bool operator!=(const vorn_stringlistIterator &other) const {
+    return index_ != other.index_ || list_ != other.list_;
+  }
   vorn_stringlistIterator &operator++() {
     ++index_;
     return *this;
@@ -47,8 +49,8 @@ public:
   vorn_stringlistIterator end() { return vorn_stringlistIterator(this, count_); }
 
 private:
-  vorn_string first_;              // item 0, when count_ > 0
-  std::vector<vorn_string> rest_;  // items 1 onwards
+  vorn_string first_;             // item 0, when count_ > 0
+  std::vector<vorn_string> rest_; // items 1 onwards
   unsigned count_;
 };
 

@@ -88,7 +88,8 @@ TEST(OutOfMemory, FailedCreationSendsNothingAndAnyCreatedComponentLivesWhole) {
     vorn_client_callback *component = load_vorn_client_script(&host, path.c_str());
     countdown = -1;
     if (component == nullptr) {
-      EXPECT_TRUE(host.commands().empty()) << "failing allocation " << n << ": a component never made says nothing";
+      EXPECT_TRUE(host.commands().empty())
+          << "failing allocation " << n << ": a component never made says nothing";
       continue;
     }
     host.attach(component);

@@ -15,7 +15,9 @@ struct Step {
 // Each sequence runs on a fresh component, in order.
 const std::vector<std::vector<Step>> sequences = {
     {{"return=all", std::string("myParam=")}},
-    {{"myParam=abc", R()}, {"return=myParam", std::string("myParam=abc")}, {"return=all", std::string("myParam=abc")}},
+    {{"myParam=abc", R()},
+     {"return=myParam", std::string("myParam=abc")},
+     {"return=all", std::string("myParam=abc")}},
     {{"myParam.part.more=xyz", R()}, {"return=myParam", std::string("myParam=xyz")}},
     {{"myParam=abc", R()}, {"myParam", R()}, {"return=myParam", std::string("myParam=")}},
     {{"myParam=a=b.c", R()}, {"return=myParam", std::string("myParam=a=b.c")}},
@@ -23,7 +25,11 @@ const std::vector<std::vector<Step>> sequences = {
     {{"instance=first", R()}, {"instance=first", R()}, {"instance=second", R()}, {"return=instance", R()}},
     {{"_events", std::string("notify=*")}, {"_events=x", std::string("notify=*")}},
     {{"_commands", std::string("myParam=[value]")}, {"_commands.a=b", std::string("myParam=[value]")}},
-    {{nullptr, R()}, {"", R()}, {"unknown=1", R()}, {"Return=all", R()}, {"return=all", std::string("myParam=")}},
+    {{nullptr, R()},
+     {"", R()},
+     {"unknown=1", R()},
+     {"Return=all", R()},
+     {"return=all", std::string("myParam=")}},
 };
 
 TEST_F(VantrelTest, ParentRequestSequences) {

@@ -38,12 +38,13 @@ TEST_F(AlarmTest, AcknowledgeResetsOnlyOutOfRangeValues) {
     std::optional<std::string> answer;
     bool reset;
   } cases[] = {
-      {std::string("value=1"), true},  {std::string("value=-1"), true}, {std::string("value=6"), true},
-      {std::string("value=0"), false}, {std::string("value=2"), false}, {std::string("value=3"), false},
+      {std::string("value=1"), true},  {std::string("value=-1"), true},
+      {std::string("value=6"), true},  {std::string("value=0"), false},
+      {std::string("value=2"), false}, {std::string("value=3"), false},
       {std::string("value=4"), false}, {std::string("value=5"), false},
-      {std::nullopt, false},                    // unreadable: the empty text, 0
-      {std::string("text=1"), false},           // another property: empty, 0
-      {std::string("value=x"), false},          // not a number: 0
+      {std::nullopt, false},           // unreadable: the empty text, 0
+      {std::string("text=1"), false},  // another property: empty, 0
+      {std::string("value=x"), false}, // not a number: 0
   };
   host.answers["XI '1' 'alm_'"] = "alm_a";
   for (const auto &c : cases) {
@@ -90,7 +91,8 @@ TEST_F(AlarmTest, OneCharacterStatesTakeTheirIntegerValue) {
 TEST_F(AlarmTest, EmptyItemsOfTheListAreControlsToo) {
   host.answers["XI '1' 'alm_'"] = "alm_a,,";
   component->alarmAction("hi");
-  EXPECT_EQ(sent(), (V{"XI '1' 'alm_'", "TP 'alarm=hi' '1' 'alm_a'", "TP 'alarm=hi' '1' ''", "TP 'alarm=hi' '1' ''"}));
+  EXPECT_EQ(sent(), (V{"XI '1' 'alm_'", "TP 'alarm=hi' '1' 'alm_a'", "TP 'alarm=hi' '1' ''",
+                       "TP 'alarm=hi' '1' ''"}));
 }
 
 TEST_F(AlarmTest, NoIndicatorsNoPropertyCommands) {

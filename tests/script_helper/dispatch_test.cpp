@@ -98,7 +98,7 @@ TEST_F(HelperTest, DeletionSendsAsOnceAndLast) {
   create();
   component->sendEt(1);
   host.destroy();
-  EXPECT_EQ(host.commands(), (V{"ET 1", "AS"}) );
+  EXPECT_EQ(host.commands(), (V{"ET 1", "AS"}));
 }
 
 TEST(HelperNullHost, WholeLifeSendsNothing) {

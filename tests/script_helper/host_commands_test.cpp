@@ -34,8 +34,8 @@ TEST_F(HelperTest, TextPutAndSendEtTexts) {
   component->textPut("", "", "", "");
   component->sendEt(5);
   component->sendEt(-12);
-  EXPECT_EQ(sent(), (V{"TP 'text=Hello from Parent' '1' '11'", "TP 'text=it's' '1' '21'", "TP '=' '' ''", "ET 5",
-                       "ET -12"}));
+  EXPECT_EQ(sent(), (V{"TP 'text=Hello from Parent' '1' '11'", "TP 'text=it's' '1' '21'", "TP '=' '' ''",
+                       "ET 5", "ET -12"}));
 }
 
 TEST_F(HelperTest, TextGetHandsEachAnswerBackBeforeReturning) {
@@ -86,8 +86,9 @@ TEST_F(HelperTest, TextGetMismatchDiagnosticByteForByte) {
   vorn_string out;
   debug_capture capture;
   component->textGet("text", "2", "11", out);
-  EXPECT_EQ(capture.text(), "textGet: value returned \"value\" was not the value requested \"text\" (value returned "
-                            "was \"value=3\" from control \"11\", on panel \"2\")");
+  EXPECT_EQ(capture.text(),
+            "textGet: value returned \"value\" was not the value requested \"text\" (value returned "
+            "was \"value=3\" from control \"11\", on panel \"2\")");
 }
 
 TEST_F(HelperTest, NullAnswerIsNotHandedBack) {

@@ -26,8 +26,14 @@ TEST(VornString, NumberConstructorGivesPlainDecimal) {
   const struct {
     int value;
     const char *text;
-  } cases[] = {{0, "0"}, {1, "1"}, {11, "11"}, {22, "22"}, {-1, "-1"}, {4, "4"},
-               {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {1, "1"},
+               {11, "11"},
+               {22, "22"},
+               {-1, "-1"},
+               {4, "4"},
+               {INT_MAX, "2147483647"},
+               {INT_MIN, "-2147483648"}};
   for (const auto &c : cases)
     EXPECT_EQ(str(vorn_string(c.value, 0, 0, 10)), c.text) << c.value;
   EXPECT_EQ(str(vorn_string(255, 0, 0, 16)), "ff");
@@ -110,12 +116,27 @@ TEST(VornString, IntConversionTakesWholeDecimalTextOnly) {
     int value;
     bool converts;
   } cases[] = {
-      {"0", 0, true},           {"1", 1, true},         {"11", 11, true},     {"-1", -1, true},
-      {"+5", 5, true},          {"007", 7, true},       {"2147483647", INT_MAX, true},
-      {"-2147483648", INT_MIN, true},                   {"2147483648", 0, false},
-      {"-2147483649", 0, false}, {"99999999999", 0, false}, {"", 0, false},    {"-", 0, false},
-      {"+", 0, false},          {"1abc", 0, false},     {"abc", 0, false},    {" 1", 0, false},
-      {"1 ", 0, false},         {"1.5", 0, false},      {"--1", 0, false},    {"ActionAll", 0, false},
+      {"0", 0, true},
+      {"1", 1, true},
+      {"11", 11, true},
+      {"-1", -1, true},
+      {"+5", 5, true},
+      {"007", 7, true},
+      {"2147483647", INT_MAX, true},
+      {"-2147483648", INT_MIN, true},
+      {"2147483648", 0, false},
+      {"-2147483649", 0, false},
+      {"99999999999", 0, false},
+      {"", 0, false},
+      {"-", 0, false},
+      {"+", 0, false},
+      {"1abc", 0, false},
+      {"abc", 0, false},
+      {" 1", 0, false},
+      {"1 ", 0, false},
+      {"1.5", 0, false},
+      {"--1", 0, false},
+      {"ActionAll", 0, false},
   };
   for (const auto &c : cases) {
     const vorn_string s(c.text);
@@ -135,8 +156,8 @@ TEST(VornString, SplitCutsAtTheFirstSeparator) {
     const char *text, *left, *right;
     int found;
   } cases[] = {
-      {"text=abc", "text", "abc", 1}, {"a=b=c", "a", "b=c", 1}, {"=x", "", "x", 1},
-      {"x=", "x", "", 1},             {"noequals", "noequals", "", 0}, {"", "", "", 0},
+      {"text=abc", "text", "abc", 1},  {"a=b=c", "a", "b=c", 1}, {"=x", "", "x", 1}, {"x=", "x", "", 1},
+      {"noequals", "noequals", "", 0}, {"", "", "", 0},
   };
   for (const auto &c : cases) {
     vorn_string left("stale"), right("stale");

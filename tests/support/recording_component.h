@@ -39,7 +39,9 @@ public:
 
 private:
   static std::string text(const vorn_string &s) { return std::string(s.data(), s.length()); }
-  static std::string datum(record_notice *n) { return std::to_string(reinterpret_cast<uintptr_t>(n->data())); }
+  static std::string datum(record_notice *n) {
+    return std::to_string(reinterpret_cast<uintptr_t>(n->data()));
+  }
 };
 
 } // namespace vorn_test

@@ -1,0 +1,3 @@
+# The C++ sources follow .clang-format.
+set -euo pipefail
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
