@@ -1,21 +1,5 @@
 // The library's one export: the host creates the component through it.
-#include <new>
-
 #include "alarm_panel.h"
+#include "vorn_component_export.h"
 
-#if defined(_WIN32)
-#define ALARM_PANEL_EXPORT __declspec(dllexport)
-#else
-#define ALARM_PANEL_EXPORT __attribute__((visibility("default")))
-#endif
-
-// `host`: the host's object, not owned, may be null. `path`: the directory of the panel files, copied;
-// null is taken as empty. Returns the component, or null when it cannot be created. Never throws.
-extern "C" ALARM_PANEL_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
-                                                                            const char *path) {
-  try {
-    return new (std::nothrow) AlarmPanel(host, path ? path : "");
-  } catch (...) {
-    return nullptr;
-  }
-}
+VORN_COMPONENT_EXPORT(AlarmPanel)

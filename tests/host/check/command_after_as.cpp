@@ -11,4 +11,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(command_after_as)
+VORN_COMPONENT_EXPORT(command_after_as)

@@ -11,4 +11,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(crashes_on_type8)
+VORN_COMPONENT_EXPORT(crashes_on_type8)

@@ -13,4 +13,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(empty_reply_block)
+VORN_COMPONENT_EXPORT(empty_reply_block)

@@ -1,6 +1,6 @@
 // Exports a second symbol beside the one export.
 #include "plain_component.h"
 
-extern "C" VORN_TEST_EXPORT_ATTRIBUTE int vorn_component_version() { return 2; }
+extern "C" VORN_EXPORT_ATTRIBUTE int vorn_component_version() { return 2; }
 
-VORN_TEST_EXPORT(plain_component)
+VORN_COMPONENT_EXPORT(plain_component)

@@ -16,4 +16,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(hands_back_twice)
+VORN_COMPONENT_EXPORT(hands_back_twice)

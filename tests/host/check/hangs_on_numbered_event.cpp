@@ -14,4 +14,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(hangs_on_numbered_event)
+VORN_COMPONENT_EXPORT(hangs_on_numbered_event)

@@ -11,4 +11,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(keeps_answer)
+VORN_COMPONENT_EXPORT(keeps_answer)

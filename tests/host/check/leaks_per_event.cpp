@@ -16,4 +16,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(leaks_per_event)
+VORN_COMPONENT_EXPORT(leaks_per_event)

@@ -11,4 +11,4 @@ private:
   char *scratch; // never freed
 };
 
-VORN_TEST_EXPORT(leaks_per_life)
+VORN_COMPONENT_EXPORT(leaks_per_life)

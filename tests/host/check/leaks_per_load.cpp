@@ -15,4 +15,4 @@ public:
   void numberedEvent(int id) override { sendEt(id + loadedTable.cells[0]); }
 };
 
-VORN_TEST_EXPORT(leaks_per_load)
+VORN_COMPONENT_EXPORT(leaks_per_load)

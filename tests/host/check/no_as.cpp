@@ -7,4 +7,4 @@ public:
   ~no_as() override { host = nullptr; }
 };
 
-VORN_TEST_EXPORT(no_as)
+VORN_COMPONENT_EXPORT(no_as)

@@ -21,4 +21,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(oversized_reply_block)
+VORN_COMPONENT_EXPORT(oversized_reply_block)

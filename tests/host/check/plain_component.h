@@ -1,9 +1,9 @@
 // A small component that keeps every rule, for the checker's own tests. Each broken component
-// derives from it and breaks one rule; VORN_TEST_EXPORT gives the library its export.
+// derives from it and breaks one rule; VORN_COMPONENT_EXPORT gives the library its export.
 #ifndef VORN_TESTS_HOST_CHECK_PLAIN_COMPONENT_H
 #define VORN_TESTS_HOST_CHECK_PLAIN_COMPONENT_H
 
-#include <new>
+#include "vorn_component_export.h"
 
 #include "vorn_script_helper.h"
 
@@ -27,17 +27,5 @@ public:
   }
   void numberedEvent(int id) override { sendEt(id); }
 };
-
-#if defined(_WIN32)
-#define VORN_TEST_EXPORT_ATTRIBUTE __declspec(dllexport)
-#else
-#define VORN_TEST_EXPORT_ATTRIBUTE __attribute__((visibility("default")))
-#endif
-
-#define VORN_TEST_EXPORT(component_class)                                                                    \
-  extern "C" VORN_TEST_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(                       \
-      vorn_client_callback *host, const char *path) {                                                        \
-    return new (std::nothrow) component_class(host, path ? path : "");                                       \
-  }
 
 #endif

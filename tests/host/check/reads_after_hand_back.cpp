@@ -24,4 +24,4 @@ public:
   }
 };
 
-VORN_TEST_EXPORT(reads_after_hand_back)
+VORN_COMPONENT_EXPORT(reads_after_hand_back)
