@@ -12,8 +12,8 @@ void *vorn_script_helper::send(const vorn_string &command) {
 }
 
 namespace {
-// Hands a "TG" or "XI" answer back to the host with type 5 when the copy is done, also when making
-// the copy fails: the host gets its text back exactly once, whatever happens.
+// Hands a "TG" or "XI" answer back to the host with type 5 on leaving scope, also when copying it
+// failed: the host gets its text back exactly once, whatever happens.
 class answer_hand_back {
 public:
   answer_hand_back(vorn_client_callback *host, void *answer) : host_(host), answer_(answer) {}
@@ -26,6 +26,11 @@ private:
   void *answer_; // the host's text; never read after the hand-back
 };
 } // namespace
+
+vorn_string vorn_script_helper::takeAnswer(void *answer) {
+  answer_hand_back back(host, answer);
+  return vorn_string(static_cast<const char *>(answer));
+}
 
 bool vorn_script_helper::panelShow(const vorn_string &id, const vorn_string &file, const vorn_string &extra) {
   if (host == nullptr)
@@ -81,12 +86,7 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
     out = "";
     return;
   }
-  // Copy first, then hand the host's text back: it is never read again.
-  vorn_string reply;
-  {
-    answer_hand_back back(host, answer);
-    reply = static_cast<const char *>(answer);
-  }
+  const vorn_string reply = takeAnswer(answer);
 
   if (param == "all") {
     out = reply;
@@ -110,12 +110,7 @@ vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const 
   void *answer = send(vorn_string("XI '%1' '%2'").arg(panel).arg(pattern));
   if (answer == nullptr)
     return vorn_stringlist();
-  vorn_string reply;
-  {
-    answer_hand_back back(host, answer);
-    reply = static_cast<const char *>(answer);
-  }
-  return vorn_stringlist(reply, ',');
+  return vorn_stringlist(takeAnswer(answer), ',');
 }
 
 void vorn_script_helper::sendEt(int id) {

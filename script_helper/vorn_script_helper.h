@@ -71,6 +71,9 @@ protected:
 private:
   // Sends `command` with type 0 and returns the host's answer (null without a host).
   void *send(const vorn_string &command);
+  // Copies a non-null "TG" or "XI" answer and hands the host's text back with type 5, before anything
+  // else is sent and also when the copy fails; the host's text is never read again.
+  vorn_string takeAnswer(void *answer);
   // The alarm interception: takes "ActionAll"/"AckAll" events, passes the rest to controlEvent.
   void interceptAlarm(control_notice *notice);
 };
