@@ -27,22 +27,39 @@ Vantrel::Vantrel(vorn_client_callback *host, const char *path)
 
 Vantrel::~Vantrel() {}
 
+namespace {
+// The texts control events send, made once rather than on every event (the ids with the number
+// constructor, as always). Static storage, no heap: the texts are short.
+struct event_texts {
+  const vorn_string panel = decimal(panel_main);
+  const vorn_string child = decimal(control_child);
+  const vorn_string value = decimal(control_value);
+  const vorn_string text = decimal(control_text);
+  const vorn_string property = "text";
+  const vorn_string greeting = "Hello from Parent";
+};
+const event_texts &texts() {
+  static const event_texts made;
+  return made;
+}
+} // namespace
+
 void Vantrel::controlEvent(control_notice *notice) {
   if (!(notice->panel() == panel_main))
     return;
-  const vorn_string panel = decimal(panel_main);
+  const event_texts &t = texts();
   switch (static_cast<int>(notice->id())) {
   case control_greet:
-    textPut("text", "Hello from Parent", panel, decimal(control_child));
+    textPut(t.property, t.greeting, t.panel, t.child);
     break;
   case control_copy: {
-    vorn_string text;
-    textGet("text", panel, decimal(control_child), text);
-    textPut("text", text, panel, decimal(control_text)); // sent even when empty: clears control 22
+    vorn_string copied;
+    textGet(t.property, t.panel, t.child, copied);
+    textPut(t.property, copied, t.panel, t.text); // sent even when empty: clears control 22
     break;
   }
   case control_child:
-    textPut("text", notice->value(), panel, decimal(control_value));
+    textPut(t.property, notice->value(), t.panel, t.value);
     break;
   default:
     break;
