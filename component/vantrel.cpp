@@ -28,8 +28,8 @@ Vantrel::Vantrel(vorn_client_callback *host, const char *path)
 Vantrel::~Vantrel() {}
 
 namespace {
-// The texts control events send, made once rather than on every event (the ids with the number
-// constructor, as always). Static storage, no heap: the texts are short.
+// The texts control events send, made once when the library loads rather than on every event (the
+// ids with the number constructor, as always). Static storage, no heap: the texts are short.
 struct event_texts {
   const vorn_string panel = decimal(panel_main);
   const vorn_string child = decimal(control_child);
@@ -38,16 +38,13 @@ struct event_texts {
   const vorn_string property = "text";
   const vorn_string greeting = "Hello from Parent";
 };
-const event_texts &texts() {
-  static const event_texts made;
-  return made;
-}
+const event_texts texts;
 } // namespace
 
 void Vantrel::controlEvent(control_notice *notice) {
   if (!(notice->panel() == panel_main))
     return;
-  const event_texts &t = texts();
+  const event_texts &t = texts;
   switch (static_cast<int>(notice->id())) {
   case control_greet:
     textPut(t.property, t.greeting, t.panel, t.child);
