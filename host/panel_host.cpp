@@ -35,6 +35,7 @@ std::optional<std::string> panel_host::panelShow(const host_command &c) {
   p.file.assign(c.file);
   std::string error;
   if (!loadLayout(p.file, p.controls, error)) {
+    ++badLayouts_;
     note("PS: panel " + p.id + " not shown: " + error);
     return std::nullopt;
   }

@@ -22,6 +22,8 @@ public:
   std::optional<std::string> answer(const std::string &command) override;
 
   panel_model &panels() { return panels_; }
+  // How many "PS" commands named a layout file that could not be read.
+  int badLayouts() const { return badLayouts_; }
   const panel_model &panels() const { return panels_; }
 
 private:
@@ -33,6 +35,7 @@ private:
   control *findControl(const host_command &c, const char *what);
 
   panel_model panels_;
+  int badLayouts_ = 0;
 };
 
 } // namespace vorn_host

@@ -21,6 +21,13 @@
 namespace vorn_host {
 
 namespace {
+// A layout file that cannot be read is bad input, as a bad session line is; then what failed.
+int exitCode(const run_summary &s) {
+  if (s.badLayouts > 0)
+    return exit_bad_input;
+  return s.passed() ? exit_passed : exit_failed;
+}
+
 struct run_arguments {
   std::string library;
   std::string path;
@@ -97,7 +104,7 @@ int runPrompt(session_runner &runner, const std::string &path) {
     else if (isStep)
       runner.run(step, "line " + std::to_string(number));
   }
-  return runner.finish().passed() ? exit_passed : exit_failed;
+  return exitCode(runner.finish());
 }
 } // namespace
 
@@ -166,7 +173,7 @@ int run_main(int argc, char **argv) {
     return runPrompt(runner, args.path);
   for (const session_step &step : steps)
     runner.run(step, sessionName + ":" + std::to_string(step.line));
-  return runner.finish().passed() ? exit_passed : exit_failed;
+  return exitCode(runner.finish());
 }
 
 } // namespace vorn_host

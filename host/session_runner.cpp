@@ -171,6 +171,7 @@ run_summary session_runner::finish() {
     host_.destroy();
   }
   summary_.breaches = static_cast<int>(host_.breaches().size());
+  summary_.badLayouts = host_.badLayouts();
   for (const std::string &b : host_.breaches())
     errors_ << "vorn-host: ownership rule broken: " << b << '\n';
   sink_.summary(summary_);

@@ -59,7 +59,7 @@ void json_transcript::panelShown(const panel &p) {
 void json_transcript::summary(const run_summary &s) {
   out_ << "{\"kind\":\"summary\",\"expectations\":" << s.expectations << ",\"failed\":" << s.failed
        << ",\"breaches\":" << s.breaches << ",\"stepErrors\":" << s.stepErrors
-       << ",\"passed\":" << (s.passed() ? "true" : "false") << "}\n";
+       << ",\"badLayouts\":" << s.badLayouts << ",\"passed\":" << (s.passed() ? "true" : "false") << "}\n";
   out_.flush();
 }
 

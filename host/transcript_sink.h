@@ -19,7 +19,8 @@ struct run_summary {
   int failed = 0;     // expectations not met
   int breaches = 0;   // ownership rules broken
   int stepErrors = 0; // steps that could not be carried out
-  bool passed() const { return failed == 0 && breaches == 0 && stepErrors == 0; }
+  int badLayouts = 0; // panel layout files that could not be read (bad input)
+  bool passed() const { return failed == 0 && breaches == 0 && stepErrors == 0 && badLayouts == 0; }
 };
 
 class transcript_sink {

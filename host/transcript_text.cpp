@@ -112,7 +112,8 @@ void text_transcript::summary(const run_summary &s) {
     out_ << "== passed: " << s.expectations << " expectations met\n";
   } else {
     out_ << "== FAILED: " << s.failed << " of " << s.expectations << " expectations not met, " << s.breaches
-         << " ownership rules broken, " << s.stepErrors << " steps not carried out\n";
+         << " ownership rules broken, " << s.stepErrors << " steps not carried out, " << s.badLayouts
+         << " layout files not read\n";
   }
   out_.flush();
 }
