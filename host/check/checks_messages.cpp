@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "checks.h"
 #include "control_record.h"
@@ -64,9 +65,17 @@ check_result checkMessageTypes(const check_options &o) {
   };
   for (const auto &c : cases) {
     noteActivity("delivering type " + std::to_string(c.type) + " with " + c.what);
+    const std::size_t sentBefore = host.commands().size();
     if (host.raw(c.data, c.type) != nullptr)
       return check_result::fail(
           "type " + std::to_string(c.type) + " with " + c.what + " was answered non-null", nullRule);
+    // Types outside 1 to 7, and type 5 with null, are ignored: nothing is done, so nothing is sent.
+    const bool ignored = c.type < vorn_msg_event1 || c.type > vorn_msg_event7 || c.type == vorn_msg_release;
+    const std::vector<std::string> sent = host.commands();
+    if (ignored && sent.size() != sentBefore)
+      return check_result::fail("type " + std::to_string(c.type) + " with " + c.what +
+                                    " made the component send " + sent[sentBefore],
+                                "a message type outside 1 to 7 is ignored: nothing is done");
   }
 
   for (const char *id : {"1", "2", "11", "ActionAll"}) {
