@@ -3,13 +3,17 @@
 # that does not move with the machine's load. Each side runs twice, at two run counts, and the
 # difference is divided by the difference in runs, so set-up (loading, creating the component)
 # drops out.
-#   bench/callgrind.sh [BUILD_DIR]     (default build/bench, from `cmake --preset bench`)
+#   bench/callgrind.sh [BUILD_DIR]     (default build/bench, built here from the `bench` preset)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/bench}
+if [ "$build" = build/bench ]; then
+  cmake --preset bench >/dev/null
+  cmake --build --preset bench --target vorn_bench_driver >/dev/null
+fi
 driver=$build/bench/vorn_bench_driver
 if [ ! -x "$driver" ]; then
-  echo "callgrind.sh: $driver not found; build it first: cmake --preset bench && cmake --build --preset bench" >&2
+  echo "callgrind.sh: $driver not found; build it first" >&2
   exit 1
 fi
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed" >&2; exit 1; }
