@@ -17,7 +17,14 @@ bool component_library::open(const std::string &file) {
   close();
   HMODULE module = LoadLibraryA(file.c_str());
   if (module == nullptr) {
-    error_ = file + ": cannot load the library (Windows error " + std::to_string(GetLastError()) + ")";
+    const DWORD code = GetLastError();
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                             text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.'))
+      text[--n] = '\0';
+    error_ = file + ": cannot load the library: " + (n > 0 ? std::string(text) + " " : std::string()) +
+             "(Windows error " + std::to_string(code) + ")";
     return false;
   }
   FARPROC symbol = GetProcAddress(module, export_name);
@@ -44,8 +51,12 @@ bool component_library::open(const std::string &file) {
   const std::string name = file.find('/') == std::string::npos ? "./" + file : file;
   void *handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
+    // dlerror names the file as it was opened ("./x.so: ..."): name it as it was given instead.
     const char *why = dlerror();
-    error_ = why ? why : file + ": cannot load the library";
+    std::string reason = why ? why : "cannot load the library";
+    if (reason.compare(0, name.size() + 2, name + ": ") == 0)
+      reason.erase(0, name.size() + 2);
+    error_ = file + ": " + reason;
     return false;
   }
   void *symbol = dlsym(handle, export_name);
