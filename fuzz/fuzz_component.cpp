@@ -5,29 +5,26 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "component_input.h"
 #include "control_record.h"
 #include "fuzz_check.h"
 #include "host_link.h"
 #include "message_types.h"
 #include "script_message.h"
-#include "vantrel.h"
+#include "transcript_sink.h"
 
 extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
 
 namespace {
 
-using vorn_fuzz::check;
-using vorn_fuzz::fail;
-
-// Vantrel with the base class's alarm fan-out switched on, so that the fuzzer reaches it too.
-class alarmed_vantrel : public Vantrel {
-public:
-  alarmed_vantrel(vorn_client_callback *host, const char *path) : Vantrel(host, path) { handleAlarms = true; }
-};
+using namespace vorn_fuzz;
 
 std::string pickText(FuzzedDataProvider &in, const std::vector<const char *> &words, std::size_t longest) {
   if (in.ConsumeBool())
@@ -35,12 +32,16 @@ std::string pickText(FuzzedDataProvider &in, const std::vector<const char *> &wo
   return std::string(in.ConsumeRandomLengthString(longest).c_str());
 }
 
-// The property a "TG '{panel}' '{control}' '{param}'" asks for.
-std::string askedProperty(const std::string &command) {
-  const std::size_t close = command.size() - 1;
-  const std::size_t open = command.rfind('\'', close - 1);
-  return open == std::string::npos || close <= open ? std::string()
-                                                    : command.substr(open + 1, close - open - 1);
+std::string pickText(FuzzedDataProvider &in, const text_field &field) {
+  return pickText(in, field.words, field.longest);
+}
+
+// With VORN_FUZZ_TRACE set, every message of the run and each reply, as the reference host shows
+// them, on standard output: a seed made from a session can be compared with the session's run.
+vorn_host::transcript_sink *traceSink() {
+  static vorn_host::text_transcript sink(std::cout);
+  static const bool tracing = std::getenv(trace_variable) != nullptr;
+  return tracing ? &sink : nullptr;
 }
 
 // A host whose answers come from the fuzz input: null, empty, without "=", for the property asked
@@ -49,6 +50,15 @@ class fuzz_host : public vorn_host::host_link {
 public:
   explicit fuzz_host(FuzzedDataProvider &in) : in_(in) {}
   std::optional<std::string> lastTextGet; // the answer to the last "TG"
+
+  void recorded(const vorn_host::message &m) override {
+    if (vorn_host::transcript_sink *sink = traceSink())
+      sink->entry(m);
+  }
+  void replied(const std::optional<std::string> &reply) override {
+    if (vorn_host::transcript_sink *sink = traceSink())
+      sink->reply(reply);
+  }
 
   std::optional<std::string> answer(const std::string &command) override {
     std::optional<std::string> chosen = choose(command);
@@ -61,34 +71,34 @@ private:
   std::optional<std::string> choose(const std::string &command) {
     if (command.compare(0, 3, "XI ") == 0 && in_.ConsumeBool()) {
       std::string ids;
-      for (int n = in_.ConsumeIntegralInRange(0, 5); n > 0; --n)
-        ids += pickText(in_, {"alm_1", "alm_2", "", "%1", "11", "alm_x'y"}, 20) + (n > 1 ? "," : "");
+      for (int n = in_.ConsumeIntegralInRange(0, most_ids); n > 0; --n)
+        ids += pickText(in_, id_field) + (n > 1 ? "," : "");
       return ids;
     }
     const std::string property = command.compare(0, 3, "TG ") == 0 ? askedProperty(command) : "text";
-    switch (in_.ConsumeIntegralInRange(0, 8)) {
-    case 0:
+    switch (in_.ConsumeIntegralInRange<int>(0, last_answer)) {
+    case answer_null:
       return std::nullopt;
-    case 1:
+    case answer_empty:
       return std::string();
-    case 2: // no "="
+    case answer_without_equals:
       return pickText(in_, {"abc", "%1%2%3", "text", "value"}, 40);
-    case 3:
-      return property + "=" +
-             pickText(in_, {"abc", "", "1", "-1", "6", "0", "5", "2147483648", "a=b", "%1"}, 40);
-    case 4:
+    case answer_asked_property:
+      return property + "=" + pickText(in_, value_field);
+    case answer_other_property:
       return pickText(in_, {"other", "Text", "text ", "", "%3%3%3"}, 20) + "=" +
              pickText(in_, {"abc", "7"}, 40);
-    case 5: // longer than any inline buffer, with every kind of separator inside
+    case answer_long: // longer than any inline buffer, with every kind of separator inside
       return property + "=" + std::string(in_.ConsumeIntegralInRange<std::size_t>(64, 70000), '.') + "=,\n%1";
-    case 6: { // another property named by many placeholders, which the diagnostic echoes
+    case answer_placeholder_name: { // another property named by many placeholders, which the diagnostic
+                                    // echoes
       std::string name;
       for (std::size_t n = in_.ConsumeIntegralInRange<std::size_t>(1, 30000); n > 0; --n)
         name += "%3";
       return name + "=" + property;
     }
     default:
-      return std::string(in_.ConsumeRandomLengthString(200).c_str());
+      return std::string(in_.ConsumeRandomLengthString(longest_any_answer).c_str());
     }
   }
 
@@ -122,13 +132,12 @@ struct parent_model {
 
 // A control event with panel, id and event text from the input; checks what Vantrel sends for it.
 void controlEvent(FuzzedDataProvider &in, fuzz_host &host, bool checked) {
-  const std::string panel = pickText(in, {"1", "2", "01", "+1", "", "1 "}, 12);
-  const std::string id = pickText(in, {"1", "2", "11", "21", "22", "ActionAll", "AckAll", "011", "-1"}, 12);
-  const std::string event =
-      pickText(in, {"alarm=3", "alarm=ack", "alarm=", "alarm=4", "x=7", "7", "", "a.b=c"}, 60);
+  const std::string panel = pickText(in, panel_field);
+  const std::string id = pickText(in, control_field);
+  const std::string event = pickText(in, event_field);
   host.clearTranscript();
   host.lastTextGet.reset();
-  if (in.ConsumeIntegralInRange(0, 7) == 0) { // a record with any of its pointers null
+  if (in.ConsumeIntegralInRange(0, null_one_in - 1) == 0) { // a record with any of its pointers null
     script_message parsed(event.c_str());
     control_record record{{nullptr, nullptr},
                           in.ConsumeBool() ? panel.c_str() : nullptr,
@@ -163,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider in(data, size);
   fuzz_host host(in);
   const bool alarms = in.ConsumeBool();
-  const bool withHost = in.ConsumeIntegralInRange(0, 15) != 0;
-  const std::string path = pickText(in, {"", "D", "dir/", "%1'"}, 40);
+  const bool withHost = in.ConsumeIntegralInRange(0, hostless_one_in - 1) != 0;
+  const std::string path = pickText(in, path_field);
   vorn_client_callback *hostSide = withHost ? &host : nullptr;
   vorn_client_callback *component =
       alarms ? new alarmed_vantrel(hostSide, path.c_str()) : load_vorn_client_script(hostSide, path.c_str());
@@ -177,31 +186,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   parent_model parent;
-  for (int step = 0; step < 256 && in.remaining_bytes() > 0; ++step) {
+  for (int step = 0; step < longest_run && in.remaining_bytes() > 0; ++step) {
     host.clearTranscript();
-    switch (in.ConsumeIntegralInRange(0, 6)) {
-    case 0:
+    switch (in.ConsumeIntegralInRange<int>(0, last_step)) {
+    case step_control_event:
       controlEvent(in, host, withHost && !alarms);
       break;
-    case 1: {
-      const bool none = in.ConsumeIntegralInRange(0, 7) == 0;
-      const std::string text =
-          pickText(in,
-                   {"myParam=abc", "return=myParam", "return=all", "return", "instance=x", "_events=1",
-                    "_commands", "myParam", "myParam.a.b=c=d", "", "=", "."},
-                   80);
+    case step_parent_request: {
+      const bool none = in.ConsumeIntegralInRange(0, null_one_in - 1) == 0;
+      const std::string text = pickText(in, request_field);
       const std::optional<std::string> reply = host.parentRequest(none ? nullptr : text.c_str());
       check(reply == parent.reply(none ? nullptr : text.c_str()), "a parent request's reply");
       break;
     }
-    case 2: {
+    case step_numbered_event: {
       const int id = in.ConsumeIntegral<int>();
       host.numberedEvent(id);
       check(!withHost || host.commands() == std::vector<std::string>{"ET " + std::to_string(id)},
             "a numbered event's ET");
       break;
     }
-    case 3: { // the datum's full width: the component reads it as an int
+    case step_wide_numbered_event: { // the datum's full width: the component reads it as an int
       void *datum = arbitrary(in);
       host.raw(datum, vorn_msg_numbered_event);
       const int id = static_cast<int>(reinterpret_cast<intptr_t>(datum));
@@ -209,17 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             "a wide numbered event's ET");
       break;
     }
-    case 4: { // types whose datum the component never opens
-      static const int opaque[] = {vorn_msg_event1, vorn_msg_event6, vorn_msg_event7, vorn_msg_command};
-      check(host.raw(arbitrary(in), opaque[in.ConsumeIntegralInRange(0, 3)]) == nullptr,
-            "an opaque type's result");
+    case step_opaque_type: { // types whose datum the component never opens
+      void *datum = arbitrary(in);
+      const int type =
+          opaque_types[in.ConsumeIntegralInRange(0, static_cast<int>(std::size(opaque_types)) - 1)];
+      check(host.raw(datum, type) == nullptr, "an opaque type's result");
       check(host.commands().empty(), "an opaque type sent a command");
       break;
     }
-    case 5:
+    case step_release_null:
       check(host.raw(nullptr, vorn_msg_release) == nullptr, "handing back null");
       break;
-    default: { // a type outside the protocol
+    default: { // step_unknown_type: a type outside the protocol
       const int type = in.ConsumeIntegral<int>();
       if (type >= vorn_msg_command && type <= vorn_msg_event7)
         break;

@@ -9,17 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "strings_input.h"
 #include "vorn_string.h"
 #include "vorn_stringlist.h"
 
 namespace {
 
-using vorn_fuzz::check;
+using namespace vorn_fuzz;
 
 bool same(const vorn_string &s, const std::string &m) {
   return s.length() == m.size() && std::memcmp(s.data(), m.data(), m.size()) == 0 &&
@@ -110,19 +112,15 @@ void checkList(vorn_stringlist &list, const std::vector<std::string> &items, cha
   check(same(list.toString(separator), modelJoin(items, separator)), "toString differs from the model");
 }
 
-enum { pool_size = 4 };
 // Appending a string to itself doubles it: the program stops growing a string past this size.
 const std::size_t longest = 1u << 12;
 
 // Texts a fuzz input can name in few bytes, or spell out; always NUL-free as a host's texts are.
 std::string consumeText(FuzzedDataProvider &in) {
-  static const char *const words[] = {
-      "",   "%1", "%2=%1", "%1%1%0", "-2147483648", "2147483647", "2147483648",
-      "+0", "-",  "a=b=c", "x,y,,z", ",",           "%%1%",       "00000000000000000012"};
   if (in.ConsumeBool())
-    return words[in.ConsumeIntegralInRange<std::size_t>(0, sizeof words / sizeof *words - 1)];
-  std::string t = in.ConsumeRandomLengthString(200);
-  if (in.ConsumeIntegralInRange(0, 15) == 0)
+    return text_words[in.ConsumeIntegralInRange<std::size_t>(0, std::size(text_words) - 1)];
+  std::string t = in.ConsumeRandomLengthString(longest_spelt_text);
+  if (in.ConsumeIntegralInRange(0, lengthened_one_in - 1) == 0)
     t.append(in.ConsumeIntegralInRange<std::size_t>(60, 300), 'w'); // past the inline capacity
   return std::string(t.c_str());
 }
@@ -137,14 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   while (in.remaining_bytes() > 0) {
     const std::size_t a = pick(), b = pick(), c = pick();
-    switch (in.ConsumeIntegralInRange(0, 10)) {
-    case 0: {
+    switch (in.ConsumeIntegralInRange<int>(0, last_operation)) {
+    case op_set: {
       const std::string t = consumeText(in);
       pool[a] = t.c_str();
       model[a] = t;
       break;
     }
-    case 1: // assignment and appending, the string itself included
+    case op_assign_append: // assignment and appending, the string itself included
       if (model[c].size() + model[b].size() > longest)
         break;
       pool[a] = pool[b];
@@ -152,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       pool[c] += pool[a];
       model[c] += model[a];
       break;
-    case 2: {
+    case op_concat: {
       const std::string t = consumeText(in);
       if (model[b].size() + std::max(model[c].size(), t.size()) > longest)
         break;
@@ -171,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
       break;
     }
-    case 3: {
+    case op_number: {
       const int value = in.ConsumeIntegral<int>();
       check(same(vorn_string(value, 0, 0, 10), std::to_string(value)), "the decimal text of a number");
       const char fill = in.ConsumeIntegral<char>();
@@ -181,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       model[a] = modelNumber(value, fill, width, base);
       break;
     }
-    case 4: { // split, also into the string being split
+    case op_split: { // split, also into the string being split
       const char separator = in.ConsumeBool() ? '=' : in.ConsumeIntegral<char>();
       if (b == c)
         break; // left and right must be two strings
@@ -193,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       model[c] = at == std::string::npos ? std::string() : whole.substr(at + 1);
       break;
     }
-    case 5: { // arg, its own text as argument included
+    case op_arg: { // arg, its own text as argument included
       const std::optional<std::string> filled = modelArg(model[a], model[b], longest);
       if (!filled)
         break;
@@ -201,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       pool[a] = pool[a].arg(pool[b]);
       break;
     }
-    case 6: {
+    case op_to_int: {
       int expected = 0;
       const bool converts = modelToInt(model[a], expected);
       check(pool[a].toInt() == (converts ? expected : 0), "toInt");
@@ -210,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       check((pool[a] == number) == (converts && number == expected), "== against an int");
       break;
     }
-    case 7: {
+    case op_compare: {
       const std::string t = consumeText(in);
       check((pool[a] == t.c_str()) == (model[a] == t), "== against a text");
       check((t.c_str() == pool[a]) == (model[a] == t), "text == string");
@@ -218,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       check((pool[a] == pool[b]) == (model[a] == model[b]), "== between strings");
       break;
     }
-    case 8: { // a list from a text, extended, copied and joined
+    case op_list: { // a list from a text, extended, copied and joined
       const char separator = in.ConsumeBool() ? ',' : in.ConsumeIntegral<char>();
       const char joiner = in.ConsumeBool() ? '\n' : in.ConsumeIntegral<char>();
       std::vector<std::string> items = modelItems(model[a], separator);
@@ -238,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         check(same(list.toString(joiner), items[0]), "a one-item list yields its item");
       break;
     }
-    case 9: { // move leaves the source empty
+    case op_move: { // move leaves the source empty
       vorn_string moved(static_cast<vorn_string &&>(pool[a]));
       check(same(moved, model[a]) && pool[a].length() == 0, "move construction");
       pool[b] = static_cast<vorn_string &&>(moved);
@@ -247,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         model[a].clear();
       break;
     }
-    default: { // the first bytes of a text
+    default: { // op_prefix: the first bytes of a text
       const std::string t = consumeText(in);
       const unsigned n = in.ConsumeIntegralInRange<unsigned>(0, static_cast<unsigned>(t.size()));
       pool[a] = vorn_string(t.c_str(), n);
