@@ -15,7 +15,7 @@ const std::vector<check_entry> &allChecks() {
       {"ownership", "random sequences with hostile answers keep every answer-ownership rule", checkOwnership},
       {"deletion", "deletion sends AS exactly once, and last", checkDeletion},
       {"lifecycles", "creating and deleting components leaves nothing behind", checkLifecycles},
-      {"reloads", "loading and unloading the library leaves nothing behind", checkReloads},
+      {"reloads", "loading, using and unloading the library leaves nothing behind", checkReloads},
       {"soak", "many random events on one component keep the heap and the ledger flat", checkSoak},
   };
   return checks;

@@ -1,4 +1,6 @@
 // What stays behind: after many lives, after many loads, and over a long run of events.
+#include <algorithm>
+
 #include "checks.h"
 #include "heap_probe.h"
 #include "hostile_host.h"
@@ -23,12 +25,51 @@ bool same(const heap_figures &a, const heap_figures &b) {
   return a.blocks == b.blocks && a.bytes == b.bytes && a.system == b.system;
 }
 
-// Lets the soak tolerate what a component legitimately keeps between events (texts it stores, a
-// copy of the largest answer) while any growth per event shows over thousands of events.
-bool flat(const heap_figures &before, const heap_figures &after) {
-  const std::size_t slackBlocks = 16, slackBytes = 3 * 1024 * 1024;
-  return after.blocks <= before.blocks + slackBlocks && after.bytes <= before.bytes + slackBytes &&
-         after.system <= before.system + slackBytes;
+// glibc's per-thread cache keeps a few freed chunks of each size, which mallinfo2 counts as in use:
+// as a component's use varies the sizes freed, the bytes in malloc rise by up to about a kilobyte
+// and then stay. The operator new figures are exact.
+const std::size_t cachedSystemBytes = 4096;
+
+// The heap's change from one moment to another, which may be negative.
+struct heap_change {
+  long long blocks = 0, bytes = 0, system = 0;
+  heap_change() = default;
+  heap_change(const heap_figures &from, const heap_figures &to)
+      : blocks(difference(from.blocks, to.blocks)), bytes(difference(from.bytes, to.bytes)),
+        system(difference(from.system, to.system)) {}
+  heap_change &operator+=(const heap_change &c) {
+    blocks += c.blocks;
+    bytes += c.bytes;
+    system += c.system;
+    return *this;
+  }
+  static long long difference(std::size_t from, std::size_t to) {
+    return static_cast<long long>(to) - static_cast<long long>(from);
+  }
+};
+
+// A leak grows the heap with the number of events; what a component legitimately keeps (texts it
+// stores, a buffer at its largest size) is bounded and reached early. The soak therefore takes the
+// lowest figures of its second quarter and of its last quarter: state held only for a moment drops
+// out of a minimum, and growth from one minimum to the other beyond this allowance is a leak.
+const std::size_t allowedBlocks = 4, allowedBytes = 4096, allowedSystemBytes = 64 * 1024;
+// Heap samples taken over the soak, at most.
+const unsigned long soakSamples = 256;
+
+struct low_water {
+  heap_figures low;
+  bool seen = false;
+  void take(const heap_figures &f) {
+    low.blocks = seen ? std::min(low.blocks, f.blocks) : f.blocks;
+    low.bytes = seen ? std::min(low.bytes, f.bytes) : f.bytes;
+    low.system = seen ? std::min(low.system, f.system) : f.system;
+    seen = true;
+  }
+};
+
+bool flat(const heap_figures &middle, const heap_figures &end) {
+  return end.blocks <= middle.blocks + allowedBlocks && end.bytes <= middle.bytes + allowedBytes &&
+         end.system <= middle.system + allowedSystemBytes;
 }
 
 void settle(hostile_host &host) {
@@ -102,27 +143,69 @@ check_result checkLifecycles(const check_options &o) {
 }
 
 check_result checkReloads(const check_options &o) {
-  auto reload = [&](std::string &error) {
+  // Each load also lives two components' lives, so that what the library allocates on first use (a
+  // table behind a first-use guard, a text made on the first event) is there to be freed at
+  // unloading. What one life leaves behind, the second life measures, and twice that is taken off the
+  // load's growth: leaks of a life or of an event are lifecycles' and soak's to report.
+  std::vector<step> steps;
+  for (const step &s : everyKindAndMode())
+    if (s.answers == answer_mode::proper)
+      steps.push_back(s);
+  heap_change lives; // what the second lives of the measured loads left behind
+  auto reload = [&](std::string &error, bool measured) {
     component_library library;
     if (!library.open(o.library)) {
       error = library.error();
       return false;
     }
+    auto life = [&] {
+      hostile_host host;
+      if (vorn_client_callback *component = library.create(&host, o.path.c_str())) {
+        host.attach(component);
+        for (const step &s : steps)
+          host.play(s);
+        host.destroy();
+      }
+    };
+    life();
+    const heap_figures first = heapNow();
+    life();
+    if (measured)
+      lives += heap_change(first, heapNow());
     return true;
   };
+  // With components living in each load, the C library's caches settle later: the first half of
+  // the loads go unmeasured, and a leak of every load shows in the second.
   std::string error;
   for (int i = 0; i < loaderWarmUp; ++i)
-    if (!reload(error))
+    if (!reload(error, false))
       return check_result::fail("the library does not load: " + error,
                                 "a component library loads and has the export load_vorn_client_script");
+  const unsigned long unmeasured = o.reloads / 2;
+  for (unsigned long i = 0; i < unmeasured; ++i)
+    reload(error, false);
   const heap_figures before = heapNow();
-  for (unsigned long i = 0; i < o.reloads; ++i)
-    reload(error);
+  for (unsigned long i = unmeasured; i < o.reloads; ++i)
+    reload(error, true);
   const heap_figures after = heapNow();
-  const std::string detail = std::to_string(o.reloads) + " loads and unloads; " + growth(before, after);
-  if (!same(before, after))
+  heap_change left(before, after);
+  std::string detail = std::to_string(o.reloads) + " loads and unloads, each with two components given " +
+                       std::to_string(steps.size()) + " events; over the last " +
+                       std::to_string(o.reloads - unmeasured) + ": " + growth(before, after);
+  // The bytes in malloc of a life's leak cannot be told from the cache's (see above): when the lives
+  // leak, only the exact figures are judged.
+  const bool livesLeak = lives.blocks != 0 || lives.bytes != 0;
+  if (livesLeak) {
+    detail += "; of it the components' lives left " + std::to_string(lives.blocks) + " blocks, " +
+              std::to_string(lives.bytes) + " bytes twice";
+    left.blocks -= 2 * lives.blocks;
+    left.bytes -= 2 * lives.bytes;
+  }
+  if (left.blocks != 0 || left.bytes != 0 ||
+      (!livesLeak && left.system > static_cast<long long>(cachedSystemBytes)))
     return check_result::fail("loading and unloading the library left blocks behind",
-                              "a library frees at unloading whatever it allocated when loaded", detail);
+                              "a library frees at unloading whatever it allocated when loaded or used",
+                              detail);
   return check_result::pass(detail);
 }
 
@@ -141,21 +224,35 @@ check_result checkSoak(const check_options &o) {
   const std::size_t outstandingBefore = host.ledger().outstanding();
   const std::uint32_t soakSeed = mixSeed(o.seed, 4, 0);
   step_source source(soakSeed, false);
-  for (unsigned long i = 0; i < o.events; ++i) {
+  const unsigned long stride = std::max(1ul, o.events / soakSamples);
+  low_water middle, last; // the second quarter's lowest figures, and the last quarter's
+  for (unsigned long done = 1; done <= o.events; ++done) {
     host.play(source.next());
     settle(host);
+    if (done % stride != 0 && done != o.events)
+      continue;
+    if (done > o.events / 4 && done <= o.events / 2)
+      middle.take(heapNow());
+    else if (done > o.events - o.events / 4)
+      last.take(heapNow());
   }
+  if (!middle.seen) // too few events for quarters
+    middle.take(before);
+  if (!last.seen)
+    last.take(before);
   const heap_figures after = heapNow();
   const std::size_t outstandingAfter = host.ledger().outstanding();
   host.destroy();
 
   std::string detail = std::to_string(o.events) + " events, seed " + std::to_string(o.seed) + "; " +
-                       growth(before, after) + "; answers outstanding " + std::to_string(outstandingBefore) +
-                       " before, " + std::to_string(outstandingAfter) + " after";
+                       growth(before, after) + "; lowest in the second quarter " + describe(middle.low) +
+                       ", in the last " + describe(last.low) + "; answers outstanding " +
+                       std::to_string(outstandingBefore) + " before, " + std::to_string(outstandingAfter) +
+                       " after";
   if (outstandingAfter != outstandingBefore)
     return check_result::fail("the ledger's outstanding answers grew", ruleText(rule::answer_handed_back),
                               detail);
-  if (flat(before, after))
+  if (flat(middle.low, last.low))
     return check_result::pass(detail);
 
   // The shortest run of the soak's first steps that leaks when repeated.
@@ -174,7 +271,7 @@ check_result checkSoak(const check_options &o) {
     detail +=
         "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
   }
-  return check_result::fail("the heap grew over the soak", leakRule, detail);
+  return check_result::fail("the heap kept growing over the soak", leakRule, detail);
 }
 
 } // namespace check
