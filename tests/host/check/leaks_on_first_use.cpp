@@ -12,7 +12,8 @@ const vorn_string &eventPrefix() {
 class leaks_on_first_use : public plain_component {
 public:
   using plain_component::plain_component;
-  void numberedEvent(int id) override { sendEt(id + static_cast<int>(eventPrefix().length() % 2)); }
+  // The text is touched on every event; what is sent stays ET id.
+  void numberedEvent(int id) override { sendEt(eventPrefix().length() != 0 ? id : 0); }
 };
 
 VORN_COMPONENT_EXPORT(leaks_on_first_use)
