@@ -9,8 +9,8 @@
 
 #include "component_library.h"
 #include "control_record.h"
+#include "host_fixture.h"
 #include "message_types.h"
-#include "table_host.h"
 
 namespace vorn_test {
 
@@ -22,28 +22,12 @@ inline vorn_host::component_library &vantrelLibrary() {
   return library;
 }
 
-class VantrelTest : public ::testing::Test {
+class VantrelTest : public HostFixture {
 protected:
-  table_host host;
-
   void create(const char *path = "") {
     vorn_client_callback *component = vantrelLibrary().create(&host, path);
     ASSERT_NE(component, nullptr);
     host.attach(component);
-  }
-  std::vector<std::string> sent() {
-    std::vector<std::string> out = host.commands();
-    host.clearTranscript();
-    return out;
-  }
-  void TearDown() override {
-    if (host.component() != nullptr) {
-      host.clearTranscript();
-      host.destroy();
-      EXPECT_EQ(host.commands(), std::vector<std::string>{"AS"});
-    }
-    for (const std::string &b : host.breaches())
-      ADD_FAILURE() << "ownership rule broken: " << b;
   }
 };
 

@@ -8,36 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include "host_fixture.h"
 #include "message_types.h"
 #include "recording_component.h"
-#include "table_host.h"
 
 namespace vorn_test {
 
-class HelperTest : public ::testing::Test {
+class HelperTest : public HostFixture {
 protected:
-  table_host host;
   recording_component *component = nullptr;
 
   void create(const char *path = "", bool alarms = false) {
     component = new recording_component(&host, path, alarms);
     host.attach(component);
-  }
-  // The commands sent since the last call, then forgets them.
-  std::vector<std::string> sent() {
-    std::vector<std::string> out = host.commands();
-    host.clearTranscript();
-    return out;
-  }
-  void TearDown() override {
-    if (host.component() != nullptr) {
-      host.clearTranscript();
-      host.destroy();
-      ASSERT_FALSE(host.transcript().empty());
-      EXPECT_EQ(host.transcript().back().data, std::optional<std::string>("AS"));
-    }
-    for (const std::string &b : host.breaches())
-      ADD_FAILURE() << "ownership rule broken: " << b;
   }
 };
 
