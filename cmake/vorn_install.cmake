@@ -39,4 +39,4 @@ configure_package_config_file(cmake/vorn_script_helperConfig.cmake.in
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfig.cmake
-  ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake DESTINATION ${VORN_INSTALL_CMAKEDIR})
+  ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake cmake/vorn_component.cmake DESTINATION ${VORN_INSTALL_CMAKEDIR})

@@ -19,13 +19,9 @@ cat >"$work/plain/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(plain LANGUAGES CXX)
 set(CMAKE_CXX_STANDARD 17)
-set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 find_package(vorn_script_helper 1.0 REQUIRED)
-add_library(Plain MODULE $root/tests/host/check/plain.cpp)
+vorn_add_component(Plain SOURCES $root/tests/host/check/plain.cpp)
 target_include_directories(Plain PRIVATE $root/tests/host/check)
-target_link_libraries(Plain PRIVATE vorn::script_helper)
-set_target_properties(Plain PROPERTIES PREFIX "")
-target_link_options(Plain PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
 CMAKE
 cmake -S "$work/plain" -B "$work/plain/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix"
 cmake --build "$work/plain/build"

@@ -1,4 +1,5 @@
-// Construction, destruction and the dispatcher of host messages.
+// vorn_script_helper itself: its construction, its destruction (which sends "AS") and the dispatcher
+// of host messages to the handler slots.
 #include <cstdint>
 #include <cstring>
 #include <new>
