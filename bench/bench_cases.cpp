@@ -7,7 +7,7 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "component_library.h"
+#include "link/component_library.h"
 #include "control_record.h"
 #include "fixed_host.h"
 #include "message_types.h"

@@ -14,8 +14,11 @@ install(FILES interface/vorn_client_callback.h interface/message_types.h interfa
   interface/control_record.h strings/vorn_string.h strings/vorn_stringlist.h
   script_helper/vorn_script_helper.h script_helper/script_notices.h script_helper/vorn_component_export.h
   DESTINATION ${VORN_INSTALL_INCLUDEDIR})
-file(GLOB vorn_host_headers ${CMAKE_CURRENT_SOURCE_DIR}/host/*.h)
-install(FILES ${vorn_host_headers} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/host)
+# The host library's headers keep their layer's folder: "link/host_link.h", "session/session.h".
+foreach(layer text link panel session)
+  file(GLOB vorn_host_headers ${CMAKE_CURRENT_SOURCE_DIR}/host/${layer}/*.h)
+  install(FILES ${vorn_host_headers} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/${layer})
+endforeach()
 
 foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:script_helper vorn_host:host)
   string(REPLACE ":" ";" pair "${pair}")
@@ -24,9 +27,9 @@ foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:sc
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${exported})
 endforeach()
 target_include_directories(vorn_interface PUBLIC $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
-target_include_directories(vorn_host PUBLIC $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}/host>)
 
-install(TARGETS vorn_interface vorn_strings vorn_script_helper vorn_host EXPORT vorn_targets
+install(TARGETS vorn_interface vorn_strings vorn_script_helper vorn_host vorn_host_text vorn_host_link
+  vorn_host_panel vorn_host_session EXPORT vorn_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS vorn-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT vorn_targets NAMESPACE vorn:: FILE vorn_script_helperTargets.cmake

@@ -15,10 +15,10 @@
 #include "component_input.h"
 #include "control_record.h"
 #include "fuzz_check.h"
-#include "host_link.h"
+#include "link/host_link.h"
 #include "message_types.h"
 #include "script_message.h"
-#include "transcript_sink.h"
+#include "session/transcript_sink.h"
 
 extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
 

@@ -22,10 +22,10 @@
 
 #include "component_input.h"
 #include "message_types.h"
-#include "panel_host.h"
+#include "panel/panel_host.h"
 #include "provider_encoder.h"
-#include "session.h"
-#include "transcript_sink.h"
+#include "session/session.h"
+#include "session/transcript_sink.h"
 
 extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
 

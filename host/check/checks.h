@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "check_options.h"
-#include "check_result.h"
-#include "component_library.h"
+#include "check/check_options.h"
+#include "check/check_result.h"
+#include "link/component_library.h"
 
 namespace vorn_host {
 namespace check {

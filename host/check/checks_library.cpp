@@ -1,13 +1,13 @@
 // The library and the component's creation: loading, exports, creation, a life with a null host.
 #include <cstdint>
 
-#include "checks.h"
+#include "check/checks.h"
 #include "control_record.h"
-#include "hostile_host.h"
-#include "isolation.h"
-#include "library_exports.h"
+#include "check/hostile_host.h"
+#include "check/platform/isolation.h"
+#include "check/platform/library_exports.h"
 #include "message_types.h"
-#include "unreadable_page.h"
+#include "check/unreadable_page.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,10 +1,10 @@
 // What stays behind: after many lives, after many loads, and over a long run of events.
 #include <algorithm>
 
-#include "checks.h"
-#include "heap_probe.h"
-#include "hostile_host.h"
-#include "sequence_play.h"
+#include "check/checks.h"
+#include "check/platform/heap_probe.h"
+#include "check/hostile_host.h"
+#include "check/sequence_play.h"
 
 namespace vorn_host {
 namespace check {

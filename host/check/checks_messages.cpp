@@ -4,14 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "checks.h"
+#include "check/checks.h"
 #include "control_record.h"
-#include "heap_probe.h"
-#include "hostile_host.h"
-#include "isolation.h"
+#include "check/platform/heap_probe.h"
+#include "check/hostile_host.h"
+#include "check/platform/isolation.h"
 #include "message_types.h"
-#include "protocol_rules.h"
-#include "unreadable_page.h"
+#include "check/protocol_rules.h"
+#include "check/unreadable_page.h"
 
 namespace vorn_host {
 namespace check {

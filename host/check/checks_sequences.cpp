@@ -1,6 +1,6 @@
 // Random sequences of host messages with hostile answers: the answer-ownership rules, and AS.
-#include "checks.h"
-#include "sequence_play.h"
+#include "check/checks.h"
+#include "check/sequence_play.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,4 +1,4 @@
-#include "heap_probe.h"
+#include "check/platform/heap_probe.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,6 +1,6 @@
-#include "hostile_host.h"
+#include "check/hostile_host.h"
 
-#include "ownership_ledger.h"
+#include "link/ownership_ledger.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,4 +1,4 @@
-#include "protocol_rules.h"
+#include "check/protocol_rules.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,4 +1,4 @@
-#include "random_steps.h"
+#include "check/random_steps.h"
 
 #include <climits>
 

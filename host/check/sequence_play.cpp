@@ -1,7 +1,7 @@
-#include "sequence_play.h"
+#include "check/sequence_play.h"
 
-#include "hostile_host.h"
-#include "isolation.h"
+#include "check/hostile_host.h"
+#include "check/platform/isolation.h"
 
 namespace vorn_host {
 namespace check {

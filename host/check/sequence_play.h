@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "component_library.h"
-#include "protocol_rules.h"
-#include "random_steps.h"
+#include "link/component_library.h"
+#include "check/protocol_rules.h"
+#include "check/random_steps.h"
 
 namespace vorn_host {
 namespace check {

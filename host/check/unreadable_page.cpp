@@ -1,4 +1,4 @@
-#include "unreadable_page.h"
+#include "check/unreadable_page.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "component_library.h"
+#include "link/component_library.h"
 #include "control_record.h"
 #include "host_fixture.h"
 #include "message_types.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host_link.h"
+#include "link/host_link.h"
 
 namespace vorn_test {
 

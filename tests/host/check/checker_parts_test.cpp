@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "check_options.h"
-#include "check_result.h"
-#include "heap_probe.h"
-#include "hostile_host.h"
-#include "library_exports.h"
-#include "random_steps.h"
-#include "sequence_play.h"
+#include "check/check_options.h"
+#include "check/check_result.h"
+#include "check/platform/heap_probe.h"
+#include "check/hostile_host.h"
+#include "check/platform/library_exports.h"
+#include "check/random_steps.h"
+#include "check/sequence_play.h"
 
 namespace vorn_host {
 namespace check {

@@ -1,0 +1,52 @@
+// vorn-host: the reference panel host's command line. The first argument picks the command.
+#include <cstring>
+#include <iostream>
+
+#include "cli/check_command.h"
+#include "cli/run_command.h"
+
+namespace {
+void writeUsage(std::ostream &out) {
+  out << "vorn-host: the reference panel host. Loads a script component library and drives it.\n"
+         "\n"
+         "Usage:\n"
+         "  vorn-host run LIBRARY [--path DIR] [--trace FILE] [SESSION]\n"
+         "      Load LIBRARY, create its component with DIR (default: the library's directory),\n"
+         "      carry out the SESSION file (\"-\" for standard input) and print the transcript.\n"
+         "      Without SESSION and with a terminal on standard input, give a prompt instead.\n"
+         "      --trace FILE also writes the transcript to FILE as JSON lines.\n"
+         "  vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--json] ...\n"
+         "      Run the conformance checks on LIBRARY, each in a process of its own, and print one\n"
+         "      line per check and whether all passed (vorn-host check --help for the options).\n"
+         "  vorn-host --help\n"
+         "\n";
+  vorn_host::writeStepHelp(out);
+  out << "\n"
+         "Exit status: 0 when every expectation is met and no ownership rule is broken, 1 when not,\n"
+         "2 for bad input (arguments, a session file with errors, a library that cannot be loaded).\n"
+         "Formats: docs/sessions.md (sessions), docs/layout-format.md (panel layout files).\n";
+}
+
+struct command {
+  const char *name;
+  int (*main)(int argc, char **argv);
+};
+
+const command commands[] = {
+    {"run", vorn_host::run_main},
+    {"check", vorn_host::check_main},
+};
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+      std::strcmp(argv[1], "help") == 0) {
+    writeUsage(argc < 2 ? std::cerr : std::cout);
+    return argc < 2 ? vorn_host::exit_bad_input : vorn_host::exit_passed;
+  }
+  for (const command &c : commands)
+    if (std::strcmp(argv[1], c.name) == 0)
+      return c.main(argc - 1, argv + 1);
+  std::cerr << "vorn-host: unknown command \"" << argv[1] << "\"\nsee: vorn-host --help\n";
+  return vorn_host::exit_bad_input;
+}

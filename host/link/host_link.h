@@ -1,0 +1,88 @@
+// host_link: the host side of the callback protocol. It is the object a component is created with,
+// answers the component's commands, delivers host messages to the component, records every message
+// both ways, and keeps the ownership ledger. The panel model and the tests' answer tables derive
+// from it and supply the answers.
+#ifndef VORN_HOST_HOST_LINK_H
+#define VORN_HOST_HOST_LINK_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/ownership_ledger.h"
+#include "vorn_client_callback.h"
+
+namespace vorn_host {
+
+// A transcript entry is a message either way, or a remark of the host between them: a warning about
+// what the component sent (`host_note`) or a broken ownership rule (`breach`), with its text in `data`.
+enum class direction { to_component, to_host, host_note, breach };
+
+// One entry of the transcript.
+struct message {
+  direction way;
+  int type;                          // the message type; -1 for a remark
+  std::optional<std::string> data;   // the text carried (command, request, event text), or none
+  std::optional<std::string> result; // the answer or reply, or none for null
+};
+
+class host_link : public vorn_client_callback {
+public:
+  host_link() = default;
+  ~host_link() override; // deletes a component still attached
+
+  // The answer to a command, or none for a null answer. The base class answers none.
+  virtual std::optional<std::string> answer(const std::string &command);
+  // Called for each message as it is recorded (live transcripts).
+  virtual void recorded(const message &) {}
+  // Called when the reply to a parent request has been read (none for null), before it is handed back.
+  virtual void replied(const std::optional<std::string> &) {}
+
+  // The component's way in: types 0 and 5 only.
+  void *callback(void *data, int type) override;
+
+  // The component created with this host; deleted by destroy() or the destructor. A host serves one
+  // component at a time.
+  void attach(vorn_client_callback *component) { component_ = component; }
+  vorn_client_callback *component() const { return component_; }
+
+  // Host to component. Each checks the ledger when the component's call returns.
+  void controlEvent(const std::string &panel, const std::string &id, const std::string &eventText);
+  // Delivers a request (null for a null text); the reply is read, then handed back with type 5.
+  std::optional<std::string> parentRequest(const char *text);
+  void numberedEvent(int id);
+  // Any message, delivered as given; the result is returned unread.
+  void *raw(void *data, int type);
+  // Deletes the component through the interface; "AS" must have come exactly once, last.
+  void destroy();
+
+  // Adds a warning to the transcript. Called while a command is answered, it follows that command.
+  void note(const std::string &text);
+
+  const std::vector<message> &transcript() const { return transcript_; }
+  // The command texts the component sent, in order.
+  std::vector<std::string> commands() const;
+  void clearTranscript() { transcript_.clear(); }
+  ownership_ledger &ledger() { return ledger_; }
+  const std::vector<std::string> &breaches() const { return ledger_.breaches(); }
+
+private:
+  void record(message m);
+  void reportBreaches(); // new ledger breaches go into the transcript
+  // Records the message (its index in `*entry` when given), delivers it, checks the ledger.
+  void *deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
+                std::size_t *entry = nullptr);
+
+  vorn_client_callback *component_ = nullptr; // owned: created for this host, deleted by it
+  ownership_ledger ledger_;
+  std::vector<message> transcript_;
+  std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command
+  int asCount_ = 0;
+  std::size_t breachesReported_ = 0;
+  bool answering_ = false; // inside answer(): notes wait for the command's entry
+  std::vector<std::string> heldNotes_;
+};
+
+} // namespace vorn_host
+
+#endif

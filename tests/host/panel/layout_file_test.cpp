@@ -1,0 +1,102 @@
+#include <cstdio>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "panel/layout_file.h"
+
+namespace vorn_host {
+namespace {
+
+using properties = std::vector<std::pair<std::string, std::string>>;
+
+TEST(LayoutFile, ReadsControlsInOrderWithTheirProperties) {
+  const char *text = "# panel\n"
+                     "\n"
+                     "control 1 kind=button caption=\"Greet the child\"\n"
+                     "   # indented comment\n"
+                     "\tcontrol alm_pump   alarm=\"\" value=0\r\n"
+                     "control 11 text=\"say \\\"hi\\\"\\nnow\" empty=\n"
+                     "control bare\n";
+  std::vector<control> controls;
+  std::string error;
+  ASSERT_TRUE(parseLayout(text, "p.vorn_ui", controls, error)) << error;
+  ASSERT_EQ(controls.size(), 4u);
+  EXPECT_EQ(controls[0].id, "1");
+  EXPECT_EQ(controls[0].properties, (properties{{"kind", "button"}, {"caption", "Greet the child"}}));
+  EXPECT_EQ(controls[1].id, "alm_pump");
+  EXPECT_EQ(controls[1].properties, (properties{{"alarm", ""}, {"value", "0"}}));
+  EXPECT_EQ(controls[2].properties, (properties{{"text", "say \"hi\"\nnow"}, {"empty", ""}}));
+  EXPECT_TRUE(controls[3].properties.empty());
+}
+
+TEST(LayoutFile, EveryErrorNamesFileAndLine) {
+  const struct {
+    const char *text, *error;
+  } cases[] = {
+      {"button 1\n", "f.ui:1: unknown line \"button\"; a line is a control, a comment or empty"},
+      {"\ncontrol\n", "f.ui:2: a control needs an id"},
+      {"control a'b\n", "f.ui:1: invalid control id \"a'b\"; ids are letters, digits, '_', '.' and '-'"},
+      {"control a,b\n", "f.ui:1: invalid control id \"a,b\"; ids are letters, digits, '_', '.' and '-'"},
+      {"control 1 text\n", "f.ui:1: expected name=value, found \"text\""},
+      {"control 1 =x\n", "f.ui:1: invalid property name \"\""},
+      {"control 1 9a=x\n", "f.ui:1: invalid property name \"9a\""},
+      {"control 1 all=x\n", "f.ui:1: invalid property name \"all\""},
+      {"control 1 a=1 a=2\n", "f.ui:1: property \"a\" given twice"},
+      {"control 1 a=\"open\n", "f.ui:1: property \"a\": a quoted value is not closed"},
+      {"control 1 a=\"x\"y\n",
+       "f.ui:1: property \"a\": text right after a closing quote; separate properties with a space"},
+      {"control 1 a=x\"y\n", "f.ui:1: property \"a\": a quote inside a bare value; quote the whole value"},
+      {"control 1 a=\"\\q\"\n",
+       "f.ui:1: property \"a\": unknown escape \\q; known are \\n \\t \\\\ \\\" \\xHH"},
+      {"control 1\n# x\ncontrol 1\n", "f.ui:3: control \"1\" already given on line 1"},
+      {"control 1 a=\"x\\\"\n", "f.ui:1: property \"a\": a quoted value is not closed"},
+  };
+  for (const auto &c : cases) {
+    std::vector<control> controls;
+    std::string error;
+    EXPECT_FALSE(parseLayout(c.text, "f.ui", controls, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  std::vector<control> controls;
+  std::string error;
+  EXPECT_FALSE(parseLayout(std::string("control 1\ncontrol 2 a=\0\n", 23), "f.ui", controls, error));
+  EXPECT_EQ(error, "f.ui:2: a NUL byte; a layout file is text");
+}
+
+TEST(LayoutFile, LoadReportsAFileThatCannotBeRead) {
+  std::vector<control> controls;
+  std::string error;
+  EXPECT_FALSE(loadLayout("no/such/dir/p1.vorn_ui", controls, error));
+  EXPECT_EQ(error.rfind("no/such/dir/p1.vorn_ui: cannot read: ", 0), 0u) << error;
+  EXPECT_FALSE(loadLayout(".", controls, error));
+  EXPECT_EQ(error, ".: cannot read: it is a directory");
+}
+
+TEST(LayoutFile, LoadsAFileFromDisk) {
+  const std::string file = testing::TempDir() + "layout_file_test.vorn_ui";
+  std::ofstream(file) << "control 7 text=seven\n";
+  std::vector<control> controls;
+  std::string error;
+  ASSERT_TRUE(loadLayout(file, controls, error)) << error;
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(controls[0].properties, (properties{{"text", "seven"}}));
+  std::remove(file.c_str());
+}
+
+TEST(LayoutFile, AControlLineReadsBackAsTheSameControl) {
+  control c;
+  c.id = "11";
+  c.properties = {{"kind", "child"}, {"text", "it's \"quoted\"\nand\\more"}, {"empty", ""}, {"hash", "#1"}};
+  const std::string line = layoutLine(c);
+  std::vector<control> back;
+  std::string error;
+  ASSERT_TRUE(parseLayout(line, "f", back, error)) << line << ": " << error;
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].id, c.id);
+  EXPECT_EQ(back[0].properties, c.properties);
+  EXPECT_EQ(line.rfind("control 11 kind=child ", 0), 0u) << "plain values stay bare: " << line;
+}
+
+} // namespace
+} // namespace vorn_host

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "session/session.h"
+
+namespace vorn_host {
+namespace {
+
+TEST(Session, ReadsEachStep) {
+  const char *text = "# a session\n"
+                     "\n"
+                     "event 1 11 changed=7\n"
+                     "event  2   1\n"
+                     "request return=myParam\n"
+                     "expect reply myParam=a\\nb\n"
+                     "request\n"
+                     "expect no-reply\n"
+                     "numbered -3\n"
+                     "raw 7 42\n"
+                     "raw 3\n"
+                     "expect no-reply\n"
+                     "set 1 11 text=it's typed  \n"
+                     "expect sent PS '1' '${path}/p1.vorn_ui'\n"
+                     "expect nothing-else\n"
+                     "expect property 1 22 text=x=y\n"
+                     "show\n"
+                     "show 1\n"
+                     "delete\n";
+  std::vector<std::string> errors;
+  const std::vector<session_step> steps = parseSession(text, "s", "/d", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  const struct {
+    step_kind kind;
+    int line;
+    const char *panel, *control, *name, *text;
+    int number;
+    std::intptr_t datum;
+  } expected[] = {
+      {step_kind::event, 3, "1", "11", "", "changed=7", 0, 0},
+      {step_kind::event, 4, "2", "1", "", "", 0, 0},
+      {step_kind::request, 5, "", "", "", "return=myParam", 0, 0},
+      {step_kind::expect_reply, 6, "", "", "", "myParam=a\nb", 0, 0},
+      {step_kind::request, 7, "", "", "", "", 0, 0},
+      {step_kind::expect_no_reply, 8, "", "", "", "", 0, 0},
+      {step_kind::numbered, 9, "", "", "", "", -3, 0},
+      {step_kind::raw, 10, "", "", "", "", 7, 42},
+      {step_kind::raw, 11, "", "", "", "", 3, 0},
+      {step_kind::expect_no_reply, 12, "", "", "", "", 0, 0},
+      {step_kind::set, 13, "1", "11", "text", "it's typed", 0, 0},
+      {step_kind::expect_sent, 14, "", "", "", "PS '1' '/d/p1.vorn_ui'", 0, 0},
+      {step_kind::expect_nothing_else, 15, "", "", "", "", 0, 0},
+      {step_kind::expect_property, 16, "1", "22", "text", "x=y", 0, 0},
+      {step_kind::show, 17, "", "", "", "", 0, 0},
+      {step_kind::show, 18, "1", "", "", "", 0, 0},
+      {step_kind::remove, 19, "", "", "", "", 0, 0},
+  };
+  ASSERT_EQ(steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const session_step &s = steps[i];
+    const auto &e = expected[i];
+    EXPECT_EQ(s.kind, e.kind) << "line " << e.line;
+    EXPECT_EQ(s.line, e.line);
+    EXPECT_EQ(s.panel, e.panel) << "line " << e.line;
+    EXPECT_EQ(s.control, e.control) << "line " << e.line;
+    EXPECT_EQ(s.name, e.name) << "line " << e.line;
+    EXPECT_EQ(s.text, e.text) << "line " << e.line;
+    EXPECT_EQ(s.number, e.number) << "line " << e.line;
+    EXPECT_EQ(s.datum, e.datum) << "line " << e.line;
+  }
+  EXPECT_EQ(steps[10].source, "set 1 11 text=it's typed");
+}
+
+TEST(Session, PathsAreNotReadForEscapes) {
+  std::vector<std::string> errors;
+  const auto steps = parseSession("expect sent PS '1' '${path}\\\\x'\n", "s", "C:\\dir", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  EXPECT_EQ(steps[0].text, "PS '1' 'C:\\dir\\x'");
+}
+
+TEST(Session, EveryBadLineIsReportedWithFileAndLine) {
+  const struct {
+    const char *text, *error;
+  } cases[] = {
+      {"clik 1 2", "s:1: unknown step \"clik\""},
+      {"event 1", "s:1: event needs a panel and a control: event PANEL CONTROL [TEXT]"},
+      {"numbered five", "s:1: numbered needs a whole number: numbered N"},
+      {"numbered 5 6", "s:1: unexpected text after the step; the form is: numbered N"},
+      {"numbered 99999999999", "s:1: numbered needs a whole number: numbered N"},
+      {"raw", "s:1: raw needs a message type: raw TYPE [DATUM]"},
+      {"raw 1 x", "s:1: the datum of raw is a whole number that fits a pointer"},
+      {"raw 2", "s:1: a control event carries a record the host builds: use event PANEL CONTROL [TEXT]"},
+      {"raw 5 1234", "s:1: types 3 and 5 carry a text or a block; raw gives them only the datum 0 (null)"},
+      {"set 1 11 text", "s:1: set needs a panel, a control and a property: set PANEL CONTROL NAME=VALUE"},
+      {"set 1 11 all=x", "s:1: invalid property name \"all\""},
+      {"show 1 2", "s:1: unexpected text after the step; the form is: show [PANEL]"},
+      {"delete now", "s:1: unexpected text after the step; the form is: delete"},
+      {"expect", "s:1: unknown expectation \"\"; known are sent, nothing-else, reply, no-reply and property"},
+      {"expect sent", "s:1: expect sent needs the command text; for none, write expect nothing-else"},
+      {"expect nothing-else now", "s:1: unexpected text after expect nothing-else"},
+      {"expect property 1 22 text", "s:1: expect property needs a panel, a control and NAME=VALUE"},
+      {"event 1 1 a\\qb", "s:1: unknown escape \\q; known are \\n \\t \\\\ \\\" \\xHH"},
+      {"request ${home}", "s:1: unknown name ${home}; the one name is ${path}"},
+      {"request ${path", "s:1: \"${\" is not closed; the one name is ${path}"},
+      {"event 1 1 x\nexpect reply y", "s:2: expect reply and expect no-reply follow a request"},
+      {"expect no-reply", "s:1: expect reply and expect no-reply follow a request"},
+      {"raw 4\nexpect no-reply", "s:2: expect reply and expect no-reply follow a request"},
+      {"delete\nevent 1 1 x", "s:2: the component is deleted; no message can reach it"},
+      {"delete\nraw 7", "s:2: the component is deleted; no message can reach it"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> errors;
+    parseSession(c.text, "s", "", errors);
+    EXPECT_EQ(errors, std::vector<std::string>{c.error}) << c.text;
+  }
+}
+
+TEST(Session, ReportsEveryBadLineNotOnlyTheFirst) {
+  std::vector<std::string> errors;
+  parseSession("bad1\nevent 1 1\n# fine\nbad2\n", "f.session", "", errors);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("f.session:1: ", 0), 0u);
+  EXPECT_EQ(errors[1].rfind("f.session:4: ", 0), 0u);
+}
+
+TEST(Session, AfterDeletionTheHostsOwnStepsStillWork) {
+  std::vector<std::string> errors;
+  const auto steps = parseSession(
+      "delete\nexpect sent AS\nset 1 11 text=x\nshow\nexpect property 1 11 text=x\n", "s", "", errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(steps.size(), 5u);
+}
+
+} // namespace
+} // namespace vorn_host
