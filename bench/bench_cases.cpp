@@ -7,9 +7,9 @@
 #include <string>
 
 #include "allocation_counter.h"
-#include "link/component_library.h"
 #include "control_record.h"
 #include "fixed_host.h"
+#include "link/component_library.h"
 #include "message_types.h"
 #include "script_message.h"
 #include "vantrel.h" // for sizeof(Vantrel) in the creation baseline

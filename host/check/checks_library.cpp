@@ -2,12 +2,12 @@
 #include <cstdint>
 
 #include "check/checks.h"
-#include "control_record.h"
 #include "check/hostile_host.h"
 #include "check/platform/isolation.h"
 #include "check/platform/library_exports.h"
-#include "message_types.h"
 #include "check/unreadable_page.h"
+#include "control_record.h"
+#include "message_types.h"
 
 namespace vorn_host {
 namespace check {

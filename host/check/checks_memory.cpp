@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "check/checks.h"
-#include "check/platform/heap_probe.h"
 #include "check/hostile_host.h"
+#include "check/platform/heap_probe.h"
 #include "check/sequence_play.h"
 
 namespace vorn_host {

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "check/checks.h"
-#include "control_record.h"
-#include "check/platform/heap_probe.h"
 #include "check/hostile_host.h"
+#include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
-#include "message_types.h"
 #include "check/protocol_rules.h"
 #include "check/unreadable_page.h"
+#include "control_record.h"
+#include "message_types.h"
 
 namespace vorn_host {
 namespace check {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "link/host_link.h"
 #include "check/random_steps.h"
+#include "link/host_link.h"
 
 namespace vorn_host {
 namespace check {

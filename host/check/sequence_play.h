@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "link/component_library.h"
 #include "check/protocol_rules.h"
 #include "check/random_steps.h"
+#include "link/component_library.h"
 
 namespace vorn_host {
 namespace check {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "text/decimal.h"
 #include "panel/layout_file.h"
+#include "text/decimal.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {

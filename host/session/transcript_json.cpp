@@ -1,5 +1,5 @@
-#include "text/text_escape.h"
 #include "session/transcript_sink.h"
+#include "text/text_escape.h"
 
 namespace vorn_host {
 

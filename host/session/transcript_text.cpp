@@ -1,7 +1,7 @@
-#include "panel/layout_file.h"
 #include "message_types.h"
-#include "text/text_escape.h"
+#include "panel/layout_file.h"
 #include "session/transcript_sink.h"
+#include "text/text_escape.h"
 
 namespace vorn_host {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "link/component_library.h"
 #include "control_record.h"
 #include "host_fixture.h"
+#include "link/component_library.h"
 #include "message_types.h"
 
 namespace vorn_test {

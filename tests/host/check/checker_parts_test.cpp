@@ -7,8 +7,8 @@
 
 #include "check/check_options.h"
 #include "check/check_result.h"
-#include "check/platform/heap_probe.h"
 #include "check/hostile_host.h"
+#include "check/platform/heap_probe.h"
 #include "check/platform/library_exports.h"
 #include "check/random_steps.h"
 #include "check/sequence_play.h"

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "check/protocol_rules.h"
 #include "link/host_link.h"
 #include "message_types.h"
-#include "check/protocol_rules.h"
 
 namespace vorn_host {
 namespace check {
