@@ -48,18 +48,9 @@ vorn_host::transcript_sink *traceSink() {
 // for or another one, long, or any bytes.
 class fuzz_host : public vorn_host::host_link {
 public:
-  explicit fuzz_host(FuzzedDataProvider &in) : in_(in) {}
   std::optional<std::string> lastTextGet; // the answer to the last "TG"
 
-  void recorded(const vorn_host::message &m) override {
-    if (vorn_host::transcript_sink *sink = traceSink())
-      sink->entry(m);
-  }
-  void replied(const std::optional<std::string> &reply) override {
-    if (vorn_host::transcript_sink *sink = traceSink())
-      sink->reply(reply);
-  }
-
+  explicit fuzz_host(FuzzedDataProvider &in, vorn_host::message_sink *trace) : in_(in) { observe(trace); }
   std::optional<std::string> answer(const std::string &command) override {
     std::optional<std::string> chosen = choose(command);
     if (command.compare(0, 3, "TG ") == 0)
@@ -107,7 +98,7 @@ private:
 
 void expectNoBreach(fuzz_host &host) {
   if (!host.breaches().empty())
-    fail("ownership ledger: " + host.breaches().front());
+    fail("ownership ledger: " + host.breaches().front().text);
 }
 
 // What the component's parent-request protocol replies, worked out from the parsed request.
@@ -170,7 +161,7 @@ void *arbitrary(FuzzedDataProvider &in) { return reinterpret_cast<void *>(in.Con
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider in(data, size);
-  fuzz_host host(in);
+  fuzz_host host(in, traceSink());
   const bool alarms = in.ConsumeBool();
   const bool withHost = in.ConsumeIntegralInRange(0, hostless_one_in - 1) != 0;
   const std::string path = pickText(in, path_field);

@@ -57,7 +57,10 @@ bool fits(const std::string &text, std::size_t longest) {
 // it back, and the component gets what that choice gives (null for an answer no choice can carry).
 class encoding_host : public vorn_host::panel_host {
 public:
-  encoding_host(provider_encoder &out, vorn_host::transcript_sink *trace) : out_(out), trace_(trace) {}
+  encoding_host(provider_encoder &out, vorn_host::transcript_sink *trace) : out_(out), notesLeftOut_(trace) {
+    if (trace != nullptr)
+      observe(&notesLeftOut_);
+  }
 
   // After the last step the input has run out: every answer the target reads then is null.
   void stopEncoding() { encoding_ = false; }
@@ -65,14 +68,6 @@ public:
   std::optional<std::string> answer(const std::string &command) override {
     const std::optional<std::string> given = panel_host::answer(command);
     return encoding_ ? encode(command, given) : std::nullopt;
-  }
-  void recorded(const vorn_host::message &m) override {
-    if (trace_ != nullptr && m.way != vorn_host::direction::host_note) // the fuzz host makes no notes
-      trace_->entry(m);
-  }
-  void replied(const std::optional<std::string> &reply) override {
-    if (trace_ != nullptr)
-      trace_->reply(reply);
   }
 
 private:
@@ -122,8 +117,22 @@ private:
     return true;
   }
 
+  // The trace without the host's notes: the fuzz host makes none, and the traces are compared.
+  class without_notes : public vorn_host::message_sink {
+  public:
+    explicit without_notes(vorn_host::message_sink *to) : to_(to) {}
+    void entry(const vorn_host::message &m) override {
+      if (m.way != vorn_host::direction::host_note)
+        to_->entry(m);
+    }
+    void reply(const std::optional<std::string> &text) override { to_->reply(text); }
+
+  private:
+    vorn_host::message_sink *to_;
+  };
+
   provider_encoder &out_;
-  vorn_host::transcript_sink *trace_;
+  without_notes notesLeftOut_;
   bool encoding_ = true;
 };
 

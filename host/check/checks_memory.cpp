@@ -250,8 +250,8 @@ check_result checkSoak(const check_options &o) {
                        std::to_string(outstandingBefore) + " before, " + std::to_string(outstandingAfter) +
                        " after";
   if (outstandingAfter != outstandingBefore)
-    return check_result::fail("the ledger's outstanding answers grew", ruleText(rule::answer_handed_back),
-                              detail);
+    return check_result::fail("the ledger's outstanding answers grew",
+                              ruleText(protocol_rule::answer_handed_back), detail);
   if (flat(middle.low, last.low))
     return check_result::pass(detail);
 
@@ -261,11 +261,11 @@ check_result checkSoak(const check_options &o) {
   for (step &s : first)
     s = again.next();
   auto play = [&](const std::vector<step> &s) {
-    return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{rule::other, false, "leak"})
+    return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{std::nullopt, false, "leak"})
                                              : std::nullopt;
   };
   if (play(first)) {
-    const std::vector<step> shortest = shrink(first, fault{rule::other, false, "leak"}, play, 300);
+    const std::vector<step> shortest = shrink(first, fault{std::nullopt, false, "leak"}, play, 300);
     heap_figures a, b;
     leaksOnRepeat(library, o.path, shortest, &a, &b);
     detail +=

@@ -8,9 +8,9 @@
 #include "check/hostile_host.h"
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
-#include "check/protocol_rules.h"
 #include "check/unreadable_page.h"
 #include "control_record.h"
+#include "link/protocol_rules.h"
 #include "message_types.h"
 
 namespace vorn_host {
@@ -155,15 +155,16 @@ check_result checkReplyBlocks(const check_options &o) {
       if (nul == nullptr)
         return check_result::fail(where(i) + " is a block of " + std::to_string(size) +
                                       " bytes without a NUL",
-                                  ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
+                                  ruleText(protocol_rule::reply_block), "seed " + std::to_string(o.seed));
       const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - text);
       if (length + 1 != size)
         return check_result::fail(where(i) + " holds " + std::to_string(length) +
                                       " bytes of text in a block of " + std::to_string(size) + " bytes",
-                                  ruleText(rule::reply_block), "seed " + std::to_string(o.seed));
+                                  ruleText(protocol_rule::reply_block), "seed " + std::to_string(o.seed));
     }
     if (text[0] == '\0')
-      return check_result::fail(where(i) + " is an empty block", ruleText(rule::reply_null_when_empty),
+      return check_result::fail(where(i) + " is an empty block",
+                                ruleText(protocol_rule::reply_null_when_empty),
                                 "seed " + std::to_string(o.seed));
     host.clearTranscript();
     const heap_figures before = heapNow();
@@ -172,7 +173,7 @@ check_result checkReplyBlocks(const check_options &o) {
     if (after.blocks + 1 != before.blocks)
       return check_result::fail(where(i) + " was handed back; live blocks went from " +
                                     std::to_string(before.blocks) + " to " + std::to_string(after.blocks),
-                                ruleText(rule::reply_freed), "seed " + std::to_string(o.seed));
+                                ruleText(protocol_rule::reply_freed), "seed " + std::to_string(o.seed));
   }
   host.destroy();
   std::string detail =

@@ -14,11 +14,11 @@ struct sequence_plan {
   rule_filter judged;
 };
 
-bool ownershipRules(rule r) {
-  return r == rule::answer_handed_back || r == rule::answer_handed_back_once ||
-         r == rule::answer_not_read_after || r == rule::component_sends;
+bool ownershipRules(protocol_rule r) {
+  return r == protocol_rule::answer_handed_back || r == protocol_rule::answer_handed_back_once ||
+         r == protocol_rule::answer_not_read_after || r == protocol_rule::component_sends;
 }
-bool deletionRules(rule r) { return r == rule::as_once || r == rule::as_last; }
+bool deletionRules(protocol_rule r) { return r == protocol_rule::as_once || r == protocol_rule::as_last; }
 
 check_result runPlan(const check_options &o, const sequence_plan &plan) {
   component_library library;
@@ -38,7 +38,7 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
     const std::optional<fault> shown = replay(shortest);
     const fault &reported = shown ? *shown : *f;
     check_result r =
-        check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(reported.broken),
+        check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(*reported.broken),
                            "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(i + 1) + " of " +
                                counted(sequence.size(), "step", "steps") + "; shortest (" +
                                counted(shortest.size(), "step", "steps") + "): " + describe(shortest));

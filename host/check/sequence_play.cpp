@@ -10,15 +10,14 @@ namespace {
 
 std::optional<fault> judgedBreach(hostile_host &host, rule_filter judged, const std::string &when) {
   std::optional<fault> found;
-  for (const std::string &b : host.breaches()) {
-    const rule r = classify(b);
-    if (judged(r)) {
-      found = fault{r, false, when + ": " + b};
+  for (const breach &b : host.breaches()) {
+    if (judged(b.rule)) {
+      found = fault{b.rule, false, when + ": " + b.text};
       break;
     }
   }
-  if (!found && judged(rule::answer_not_read_after) && host.sentPoison())
-    found = fault{rule::answer_not_read_after, false,
+  if (!found && judged(protocol_rule::answer_not_read_after) && host.sentPoison())
+    found = fault{protocol_rule::answer_not_read_after, false,
                   when + ": a command carried bytes of an answer already handed back"};
   host.ledger().clearBreaches();
   host.clearTranscript();
@@ -56,15 +55,18 @@ std::optional<fault> playApart(const component_library &library, const std::stri
   const bool ended = runApart(
       [&] {
         const std::optional<fault> f = playSequence(library, path, steps, judged);
-        return f ? std::to_string(static_cast<int>(f->broken)) + ":" + f->reason : std::string();
+        return f ? std::to_string(f->broken ? static_cast<int>(*f->broken) : -1) + ":" + f->reason
+                 : std::string();
       },
       output, crash);
   if (!ended)
-    return fault{rule::other, true, "the process playing it " + crash};
+    return fault{std::nullopt, true, "the process playing it " + crash};
   if (output.empty())
     return std::nullopt;
   const std::size_t colon = output.find(':');
-  return fault{static_cast<rule>(std::stoi(output.substr(0, colon))), false, output.substr(colon + 1)};
+  const int rule = std::stoi(output.substr(0, colon));
+  return fault{rule < 0 ? std::nullopt : std::optional<protocol_rule>(static_cast<protocol_rule>(rule)),
+               false, output.substr(colon + 1)};
 }
 
 std::vector<step> shrink(std::vector<step> steps, const fault &original,

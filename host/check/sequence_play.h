@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "check/protocol_rules.h"
 #include "check/random_steps.h"
 #include "link/component_library.h"
+#include "link/protocol_rules.h"
 
 namespace vorn_host {
 namespace check {
 
 struct fault {
-  rule broken = rule::other;
+  std::optional<protocol_rule> broken; // none for a crash or a leak
   bool crashed = false;
   std::string reason;
 };
 
 // Which rules a check judges; breaches of the others are left to their own checks.
-using rule_filter = bool (*)(rule);
+using rule_filter = bool (*)(protocol_rule);
 
 // Creates a component on a fresh host, plays `steps`, deletes it; the first breach of a judged rule.
 std::optional<fault> playSequence(const component_library &library, const std::string &path,

@@ -8,6 +8,7 @@
 #include "check/check_options.h"
 #include "check/checks.h"
 #include "check/platform/isolation.h"
+#include "cli/exit_codes.h"
 
 namespace vorn_host {
 
@@ -62,7 +63,7 @@ check_result runIsolated(const check_entry &entry, const check_options &o) {
 int usageError(const std::string &text) {
   std::cerr << "vorn-host check: " << text << "\n";
   writeUsage(std::cerr);
-  return 2;
+  return exit_bad_input;
 }
 
 } // namespace
@@ -74,17 +75,17 @@ int check_main(int argc, char **argv) {
     return usageError(error);
   if (o.help) {
     writeUsage(std::cout);
-    return 0;
+    return exit_passed;
   }
   if (o.list) {
     for (const check_entry &c : allChecks())
       std::cout << c.name << ": " << c.what << "\n";
-    return 0;
+    return exit_passed;
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(o.library, ec)) {
     std::cerr << "vorn-host check: " << o.library << ": no such library file\n";
-    return 2;
+    return exit_bad_input;
   }
   std::vector<const check_entry *> selected;
   for (const check_entry &c : allChecks())
@@ -98,7 +99,7 @@ int check_main(int argc, char **argv) {
     prepareChild(o.resultFile);
     std::ofstream out(o.resultFile, std::ios::binary);
     out << serialize(runHere(*selected.front(), o));
-    return out ? 0 : 2;
+    return out ? exit_passed : exit_bad_input;
   }
 
   std::vector<check_result> results;
@@ -111,7 +112,7 @@ int check_main(int argc, char **argv) {
     std::cout << json(o.library, o.seed, results) << "\n";
   else
     std::cout << summary(results) << std::endl;
-  return allPassed(results) ? 0 : 1;
+  return allPassed(results) ? exit_passed : exit_failed;
 }
 
 } // namespace vorn_host

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/check_command.h"
+#include "cli/exit_codes.h"
 #include "cli/run_command.h"
 
 namespace {

@@ -5,10 +5,9 @@
 
 #include <iosfwd>
 
-namespace vorn_host {
+#include "cli/exit_codes.h"
 
-// Exit codes of every vorn-host command.
-enum exit_code { exit_passed = 0, exit_failed = 1, exit_bad_input = 2 };
+namespace vorn_host {
 
 // `argv[0]` is "run". Returns an exit_code.
 int run_main(int argc, char **argv);

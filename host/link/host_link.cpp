@@ -26,14 +26,17 @@ std::optional<std::string> host_link::answer(const std::string &) { return std::
 void host_link::record(message m) {
   reportBreaches();
   transcript_.push_back(std::move(m));
-  recorded(transcript_.back());
+  if (sink_ != nullptr)
+    sink_->entry(transcript_.back());
 }
 
 void host_link::reportBreaches() {
-  const std::vector<std::string> &all = ledger_.breaches();
+  const std::vector<breach> &all = ledger_.breaches();
   while (breachesReported_ < all.size()) {
-    transcript_.push_back({direction::breach, -1, all[breachesReported_++], std::nullopt});
-    recorded(transcript_.back());
+    const breach &b = all[breachesReported_++];
+    transcript_.push_back({direction::breach, -1, b.text, std::nullopt, b.rule});
+    if (sink_ != nullptr)
+      sink_->entry(transcript_.back());
   }
 }
 
@@ -52,19 +55,20 @@ void *host_link::callback(void *data, int type) {
     return nullptr;
   }
   if (type != vorn_msg_command) {
-    ledger_.breach("sent message type " + std::to_string(type) + "; a component sends types 0 and 5 only");
+    ledger_.breach(protocol_rule::component_sends,
+                   "sent message type " + std::to_string(type) + "; a component sends types 0 and 5 only");
     record({direction::to_host, type, std::nullopt, std::nullopt});
     return nullptr;
   }
   if (data == nullptr) {
-    ledger_.breach("sent a null command text");
+    ledger_.breach(protocol_rule::component_sends, "sent a null command text");
     record({direction::to_host, type, std::nullopt, std::nullopt});
     return nullptr;
   }
   const std::string command(static_cast<const char *>(data));
   ledger_.beforeCommand(command);
   if (asCount_ > 0)
-    ledger_.breach("sent " + command + " after AS; AS must be the last message");
+    ledger_.breach(protocol_rule::as_last, "sent " + command + " after AS; AS must be the last message");
   if (command == "AS")
     ++asCount_;
 
@@ -108,14 +112,17 @@ std::optional<std::string> host_link::parentRequest(const char *text) {
   void *block = deliver(const_cast<char *>(text), vorn_msg_parent_request,
                         text ? std::optional<std::string>(text) : std::nullopt, "the parent request", &entry);
   if (block == nullptr) {
-    replied(std::nullopt);
+    if (sink_ != nullptr)
+      sink_->reply(std::nullopt);
     return std::nullopt;
   }
   std::string reply(static_cast<const char *>(block));
   transcript_[entry].result = reply;
-  replied(reply);
+  if (sink_ != nullptr)
+    sink_->reply(reply);
   if (reply.empty())
-    ledger_.breach("replied with an empty block; an empty reply must be null");
+    ledger_.breach(protocol_rule::reply_null_when_empty,
+                   "replied with an empty block; an empty reply must be null");
   reportBreaches();
   deliver(block, vorn_msg_release, std::nullopt, "the reply's release");
   return reply;
@@ -138,7 +145,8 @@ void host_link::destroy() {
   const int before = asCount_;
   vorn_client_delete(component);
   if (asCount_ - before != 1)
-    ledger_.breach("deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");
+    ledger_.breach(protocol_rule::as_once,
+                   "deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");
   ledger_.callReturned("the deletion");
   reportBreaches();
   asCount_ = 0; // the next component's life starts

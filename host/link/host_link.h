@@ -9,22 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "link/message_sink.h"
 #include "link/ownership_ledger.h"
 #include "vorn_client_callback.h"
 
 namespace vorn_host {
-
-// A transcript entry is a message either way, or a remark of the host between them: a warning about
-// what the component sent (`host_note`) or a broken ownership rule (`breach`), with its text in `data`.
-enum class direction { to_component, to_host, host_note, breach };
-
-// One entry of the transcript.
-struct message {
-  direction way;
-  int type;                          // the message type; -1 for a remark
-  std::optional<std::string> data;   // the text carried (command, request, event text), or none
-  std::optional<std::string> result; // the answer or reply, or none for null
-};
 
 class host_link : public vorn_client_callback {
 public:
@@ -33,10 +22,9 @@ public:
 
   // The answer to a command, or none for a null answer. The base class answers none.
   virtual std::optional<std::string> answer(const std::string &command);
-  // Called for each message as it is recorded (live transcripts).
-  virtual void recorded(const message &) {}
-  // Called when the reply to a parent request has been read (none for null), before it is handed back.
-  virtual void replied(const std::optional<std::string> &) {}
+  // Where each entry and reply is reported as it happens (none: only kept in transcript()). Not
+  // owned; it must outlive the link or be replaced first.
+  void observe(message_sink *sink) { sink_ = sink; }
 
   // The component's way in: types 0 and 5 only.
   void *callback(void *data, int type) override;
@@ -64,7 +52,7 @@ public:
   std::vector<std::string> commands() const;
   void clearTranscript() { transcript_.clear(); }
   ownership_ledger &ledger() { return ledger_; }
-  const std::vector<std::string> &breaches() const { return ledger_.breaches(); }
+  const std::vector<breach> &breaches() const { return ledger_.breaches(); }
 
 private:
   void record(message m);
@@ -74,6 +62,7 @@ private:
                 std::size_t *entry = nullptr);
 
   vorn_client_callback *component_ = nullptr; // owned: created for this host, deleted by it
+  message_sink *sink_ = nullptr;              // not owned
   ownership_ledger ledger_;
   std::vector<message> transcript_;
   std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command

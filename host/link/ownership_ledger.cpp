@@ -26,7 +26,8 @@ void ownership_ledger::handBack(void *data) {
     outstanding_.erase(it);
     return;
   }
-  breach(data == nullptr ? "handed back a null text with type 5"
+  breach(protocol_rule::answer_handed_back_once,
+         data == nullptr ? "handed back a null text with type 5"
                          : "handed back a text the host did not give or already took back");
 }
 
@@ -40,7 +41,7 @@ void ownership_ledger::callReturned(const std::string &call) {
 
 void ownership_ledger::expectNoneOutstanding(const std::string &when) {
   for (answer &a : outstanding_) {
-    breach("the answer to " + a.command + " was not handed back " + when);
+    breach(protocol_rule::answer_handed_back, "the answer to " + a.command + " was not handed back " + when);
     // Taken back by the host so that each fault is reported once.
     delete[] a.text;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "link/protocol_rules.h"
+
 namespace vorn_host {
 
 class ownership_ledger {
@@ -31,8 +33,8 @@ public:
 
   std::size_t outstanding() const { return outstanding_.size(); }
   std::size_t issued() const { return issued_; }
-  void breach(const std::string &what) { breaches_.push_back(what); }
-  const std::vector<std::string> &breaches() const { return breaches_; }
+  void breach(protocol_rule rule, const std::string &what) { breaches_.push_back({rule, what}); }
+  const std::vector<vorn_host::breach> &breaches() const { return breaches_; }
   // Forgets the breaches recorded so far (long runs that judge them as they go).
   void clearBreaches() { breaches_.clear(); }
 
@@ -45,7 +47,7 @@ private:
   void expectNoneOutstanding(const std::string &when);
 
   std::vector<answer> outstanding_;
-  std::vector<std::string> breaches_;
+  std::vector<vorn_host::breach> breaches_;
   std::size_t issued_ = 0;
 };
 

@@ -6,7 +6,15 @@
 namespace vorn_host {
 
 session_runner::session_runner(transcript_sink &sink, std::ostream &errors)
-    : sink_(sink), errors_(errors), host_(sink, errors) {}
+    : sink_(sink), errors_(errors), reports_(sink, errors) {
+  host_.observe(&reports_);
+}
+
+void session_runner::link_reports::entry(const message &m) {
+  sink_.entry(m);
+  if (m.way == direction::host_note)
+    errors_ << "vorn-host: warning: " << m.data.value_or("") << '\n';
+}
 
 bool session_runner::start(const std::string &library, const std::string &path) {
   if (!library_.open(library)) {
@@ -96,8 +104,9 @@ void session_runner::rawMessage(const session_step &step) {
   }
   void *result = host_.raw(reinterpret_cast<void *>(step.datum), step.number);
   if (result != nullptr) {
-    host_.ledger().breach("message type " + std::to_string(step.number) +
-                          " was answered with a pointer; only a parent request is answered");
+    host_.ledger().breach(protocol_rule::null_result,
+                          "message type " + std::to_string(step.number) +
+                              " was answered with a pointer; only a parent request is answered");
     host_.note("the pointer is left alone");
   }
 }
@@ -172,8 +181,8 @@ run_summary session_runner::finish() {
   }
   summary_.breaches = static_cast<int>(host_.breaches().size());
   summary_.badLayouts = host_.badLayouts();
-  for (const std::string &b : host_.breaches())
-    errors_ << "vorn-host: ownership rule broken: " << b << '\n';
+  for (const breach &b : host_.breaches())
+    errors_ << "vorn-host: ownership rule broken: " << b.text << '\n';
   sink_.summary(summary_);
   return summary_;
 }

@@ -32,16 +32,13 @@ public:
   panel_host &host() { return host_; }
 
 private:
-  class recording_host : public panel_host {
+  // Passes the host link's reports on to the sink; warnings go to the error stream as well
+  // (breaches are listed there at the end).
+  class link_reports : public message_sink {
   public:
-    recording_host(transcript_sink &sink, std::ostream &errors) : sink_(sink), errors_(errors) {}
-    // Warnings go to the error stream as well; breaches are listed there at the end.
-    void recorded(const message &m) override {
-      sink_.entry(m);
-      if (m.way == direction::host_note)
-        errors_ << "vorn-host: warning: " << m.data.value_or("") << '\n';
-    }
-    void replied(const std::optional<std::string> &reply) override { sink_.reply(reply); }
+    link_reports(transcript_sink &sink, std::ostream &errors) : sink_(sink), errors_(errors) {}
+    void entry(const message &m) override;
+    void reply(const std::optional<std::string> &text) override { sink_.reply(text); }
 
   private:
     transcript_sink &sink_;
@@ -59,7 +56,8 @@ private:
   transcript_sink &sink_;
   std::ostream &errors_;
   component_library library_; // outlives host_, which deletes the component
-  recording_host host_;
+  link_reports reports_;      // outlives host_, which reports to it until the end
+  panel_host host_;
   std::size_t cursor_ = 0; // transcript entries before it are taken by "expect sent"
   std::optional<std::string> lastReply_;
   bool finished_ = false;

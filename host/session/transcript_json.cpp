@@ -22,9 +22,10 @@ void json_transcript::entry(const message &m) {
     out_ << "{\"kind\":\"message\",\"to\":\"" << (m.way == direction::to_component ? "component" : "host")
          << "\",\"type\":" << m.type << ",\"data\":" << json(m.data) << ",\"result\":" << json(m.result)
          << "}\n";
+  else if (m.way == direction::breach)
+    out_ << "{\"kind\":\"breach\",\"rule\":\"" << ruleName(m.rule) << "\",\"text\":" << json(m.data) << "}\n";
   else
-    out_ << "{\"kind\":\"" << (m.way == direction::breach ? "breach" : "note")
-         << "\",\"text\":" << json(m.data) << "}\n";
+    out_ << "{\"kind\":\"note\",\"text\":" << json(m.data) << "}\n";
   out_.flush();
 }
 

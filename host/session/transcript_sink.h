@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/host_link.h"
+#include "link/message_sink.h"
 #include "panel/panel_model.h"
 
 namespace vorn_host {
@@ -23,14 +23,12 @@ struct run_summary {
   bool passed() const { return failed == 0 && breaches == 0 && stepErrors == 0 && badLayouts == 0; }
 };
 
-class transcript_sink {
+// A host link's message sink that also takes what the session does around the messages.
+class transcript_sink : public message_sink {
 public:
-  virtual ~transcript_sink() = default;
   virtual void begin(const std::string &library, const std::string &path) = 0;
   // `where` is "file:line", or empty for what the host does by itself (creation, the final deletion).
   virtual void step(const std::string &where, const std::string &text) = 0;
-  virtual void entry(const message &m) = 0;
-  virtual void reply(const std::optional<std::string> &text) = 0;
   virtual void expectation(const std::string &where, const std::string &text, bool met,
                            const std::string &detail) = 0;
   virtual void stepError(const std::string &where, const std::string &text) = 0;

@@ -78,8 +78,8 @@ TEST(OutOfMemory, EveryAnswerIsHandedBackOnce) {
     countdown = -1;
     EXPECT_EQ(host.ledger().outstanding(), 0u) << "failing allocation " << n;
     host.destroy();
-    for (const std::string &b : host.breaches())
-      ADD_FAILURE() << "failing allocation " << n << ": " << b;
+    for (const vorn_host::breach &b : host.breaches())
+      ADD_FAILURE() << "failing allocation " << n << ": " << b.text;
   }
 }
 

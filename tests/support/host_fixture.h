@@ -28,8 +28,8 @@ protected:
       host.destroy();
       EXPECT_EQ(host.commands(), std::vector<std::string>{"AS"});
     }
-    for (const std::string &b : host.breaches())
-      ADD_FAILURE() << "ownership rule broken: " << b;
+    for (const vorn_host::breach &b : host.breaches())
+      ADD_FAILURE() << "ownership rule broken: " << b.text;
   }
 };
 

@@ -160,18 +160,18 @@ TEST(Shrink, KeepsOnlyTheStepsTheFaultNeeds) {
     bool seven = false;
     for (const step &s : steps) {
       if (s.number == 13)
-        return fault{rule::as_once, false, "other"};
+        return fault{protocol_rule::as_once, false, "other"};
       if (s.number == 7)
         seven = true;
       if (s.number == 9 && seven)
-        return fault{rule::as_last, false, "seven then nine"};
+        return fault{protocol_rule::as_last, false, "seven then nine"};
     }
     return std::nullopt;
   };
   std::vector<step> steps;
   for (int i = 0; i < 40; ++i)
     steps.push_back(numbered(i == 5 ? 7 : i == 30 ? 9 : i == 31 ? 13 : 100 + i));
-  const fault original{rule::as_last, false, "seven then nine"};
+  const fault original{protocol_rule::as_last, false, "seven then nine"};
   const std::vector<step> shortest = shrink(steps, original, play, 1000);
   ASSERT_EQ(shortest.size(), 2u);
   EXPECT_EQ(shortest[0].number, 7);

@@ -89,7 +89,7 @@ TEST_F(SessionRunnerTest, StepsTheHostCannotCarryOutFailTheRun) {
 }
 
 TEST_F(SessionRunnerTest, ABreachFailsTheRunAndIsListed) {
-  runner->host().ledger().breach("test breach");
+  runner->host().ledger().breach(protocol_rule::reply_freed, "test breach");
   const run_summary s = run("numbered 1\n");
   EXPECT_EQ(s.breaches, 1);
   EXPECT_FALSE(s.passed());

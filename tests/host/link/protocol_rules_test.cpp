@@ -1,16 +1,17 @@
-// The rule each real breach record of the host link belongs to: the checker judges every rule in one
-// check only, so a record put under the wrong rule would show a fault in the wrong check.
+// The rule each real breach the host link records names: the checker judges every rule in one check
+// only, so a breach put under the wrong rule would show a fault in the wrong check.
 #include <functional>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "check/protocol_rules.h"
 #include "link/host_link.h"
+#include "link/protocol_rules.h"
 #include "message_types.h"
 
 namespace vorn_host {
-namespace check {
 namespace {
 
 // Answers every command; TG and XI answers are owed back.
@@ -48,7 +49,7 @@ struct breach_case {
   std::function<void *(vorn_client_callback *)> onEvent;
   std::function<void(vorn_client_callback *)> onDelete;
   bool request; // delivered as a parent request (its reply is read and handed back), else a numbered event
-  rule expected;
+  protocol_rule expected;
 };
 
 TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
@@ -56,14 +57,14 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
   static char stray[] = "x";
   const breach_case cases[] = {
       {"TG answer kept", [](vorn_client_callback *h) { return send(h, "TG '1' '2' 'text'"), nullptr; },
-       sendAs, false, rule::answer_handed_back},
+       sendAs, false, protocol_rule::answer_handed_back},
       {"XI answer kept past the next command",
        [](vorn_client_callback *h) -> void * {
          send(h, "XI '1' 'alm_'");
          send(h, "TP 'a=1' '1' '2'");
          return nullptr;
        },
-       sendAs, false, rule::answer_handed_back},
+       sendAs, false, protocol_rule::answer_handed_back},
       {"TG answer handed back twice",
        [](vorn_client_callback *h) -> void * {
          void *a = send(h, "TG '1' '2' 'text'");
@@ -71,25 +72,25 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
          h->callback(a, vorn_msg_release);
          return nullptr;
        },
-       sendAs, false, rule::answer_handed_back_once},
+       sendAs, false, protocol_rule::answer_handed_back_once},
       {"a text the host never gave handed back",
        [](vorn_client_callback *h) { return h->callback(stray, vorn_msg_release); }, sendAs, false,
-       rule::answer_handed_back_once},
+       protocol_rule::answer_handed_back_once},
       {"null handed back", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_release); },
-       sendAs, false, rule::answer_handed_back_once},
+       sendAs, false, protocol_rule::answer_handed_back_once},
       {"type 7 sent to the host", [](vorn_client_callback *h) { return h->callback(nullptr, 7); }, sendAs,
-       false, rule::component_sends},
+       false, protocol_rule::component_sends},
       {"null command", [](vorn_client_callback *h) { return h->callback(nullptr, vorn_msg_command); }, sendAs,
-       false, rule::component_sends},
+       false, protocol_rule::component_sends},
       {"empty reply block", [](vorn_client_callback *) -> void * { return new char[1]{'\0'}; }, sendAs, true,
-       rule::reply_null_when_empty},
+       protocol_rule::reply_null_when_empty},
       {"command after AS", nothing,
        [](vorn_client_callback *h) {
          sendAs(h);
          send(h, "ET 1");
        },
-       false, rule::as_last},
-      {"no AS", nothing, [](vorn_client_callback *) {}, false, rule::as_once},
+       false, protocol_rule::as_last},
+      {"no AS", nothing, [](vorn_client_callback *) {}, false, protocol_rule::as_once},
   };
   for (const breach_case &c : cases) {
     answering_host host;
@@ -100,15 +101,30 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
       host.numberedEvent(1);
     host.destroy();
     ASSERT_FALSE(host.breaches().empty()) << c.what;
-    EXPECT_EQ(classify(host.breaches().front()), c.expected) << c.what << ": " << host.breaches().front();
+    EXPECT_EQ(host.breaches().front().rule, c.expected) << c.what << ": " << host.breaches().front().text;
   }
 }
 
-TEST(ProtocolRules, AnUnknownRecordIsNoneOfTheJudgedRules) {
-  EXPECT_EQ(classify("something else entirely"), rule::other);
-  EXPECT_STRNE(ruleText(rule::as_once), ruleText(rule::as_last));
+TEST(ProtocolRules, EachRuleHasItsOwnNameAndSentence) {
+  const protocol_rule all[] = {protocol_rule::answer_handed_back,
+                               protocol_rule::answer_handed_back_once,
+                               protocol_rule::answer_not_read_after,
+                               protocol_rule::component_sends,
+                               protocol_rule::reply_null_when_empty,
+                               protocol_rule::reply_block,
+                               protocol_rule::reply_freed,
+                               protocol_rule::null_result,
+                               protocol_rule::as_once,
+                               protocol_rule::as_last};
+  std::set<std::string> names, texts;
+  for (protocol_rule r : all) {
+    names.insert(ruleName(r));
+    texts.insert(ruleText(r));
+  }
+  EXPECT_EQ(names.size(), std::size(all));
+  EXPECT_EQ(texts.size(), std::size(all));
+  EXPECT_EQ(names.count("unknown"), 0u);
 }
 
 } // namespace
-} // namespace check
 } // namespace vorn_host

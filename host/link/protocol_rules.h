@@ -1,14 +1,14 @@
-// The protocol rules the checker judges, each judged by exactly one check, and the classification of
-// the host's breach records into them.
-#ifndef VORN_HOST_CHECK_PROTOCOL_RULES_H
-#define VORN_HOST_CHECK_PROTOCOL_RULES_H
+// The protocol's rules as the host side enforces them. Every breach the host link or its ledger
+// records names one of these; the checker, the session runner and the JSON trace read the rule,
+// never the breach's text.
+#ifndef VORN_HOST_LINK_PROTOCOL_RULES_H
+#define VORN_HOST_LINK_PROTOCOL_RULES_H
 
 #include <string>
 
 namespace vorn_host {
-namespace check {
 
-enum class rule {
+enum class protocol_rule {
   answer_handed_back,      // a TG/XI answer comes back with type 5 before the next command and the call's end
   answer_handed_back_once, // ... exactly once, and only what the host gave
   answer_not_read_after,   // ... and is never read after it came back
@@ -16,17 +16,22 @@ enum class rule {
   reply_null_when_empty,   // an empty type-3 reply is null
   reply_block,             // a type-3 reply is a block of exactly length + 1 bytes, NUL-terminated
   reply_freed,             // a reply block handed back with type 5 is freed
+  null_result,             // every message but a parent request is answered with null
   as_once,                 // deletion sends AS exactly once
   as_last,                 // nothing is sent after AS
-  other,                   // a breach record of a kind not known here
 };
 
-// The rule a breach record of the host link or its ledger belongs to.
-rule classify(const std::string &breach);
-// The rule as one short sentence, for the report.
-const char *ruleText(rule r);
+// A broken rule, with what happened in words.
+struct breach {
+  protocol_rule rule;
+  std::string text;
+};
 
-} // namespace check
+// The rule as one short sentence, for reports.
+const char *ruleText(protocol_rule r);
+// The rule as a stable lower-case name with dashes ("answer-handed-back"), for machine-read output.
+const char *ruleName(protocol_rule r);
+
 } // namespace vorn_host
 
 #endif
