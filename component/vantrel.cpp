@@ -16,13 +16,8 @@ enum {
 
 Vantrel::Vantrel(vorn_client_callback *host, const char *path)
     : vorn_script_helper(host, path), myParam(), instance() {
-  // Out of memory while building the command leaves the panel unshown but the component whole: had
-  // the exception left the constructor, the helper's destructor would send "AS" for a component the
-  // host never received.
-  try {
-    panelShow(decimal(panel_main), "p1.vorn_ui", "");
-  } catch (...) {
-  }
+  // Out of memory here sends nothing and marks the creation failed (creationFailed()).
+  panelShow(decimal(panel_main), "p1.vorn_ui", "");
 }
 
 Vantrel::~Vantrel() {}

@@ -5,8 +5,16 @@
 #include "vorn_script_helper.h"
 
 void *vorn_script_helper::send(const vorn_string &command) {
-  if (host == nullptr)
+  if (host == nullptr || life == life_stage::stillborn)
     return nullptr;
+  if (command.failed()) {
+    // Out of memory: a text cut short is never sent. Before the first command, the component is
+    // not whole enough to give to the host at all.
+    if (life == life_stage::silent)
+      life = life_stage::stillborn;
+    return nullptr;
+  }
+  life = life_stage::speaking;
   // The host copies what it keeps of the text; it is ours and valid only during the call.
   return host->callback(const_cast<char *>(command.data()), vorn_msg_command);
 }
@@ -83,17 +91,22 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
   command += "'";
   void *answer = send(command);
   if (answer == nullptr) {
-    out = "";
+    // A command that could not be built leaves a failed result, so that nothing built from it is sent.
+    out = command.failed() ? vorn_string::incomplete() : vorn_string();
     return;
   }
   const vorn_string reply = takeAnswer(answer);
 
-  if (param == "all") {
+  if (param == "all" || reply.failed()) {
     out = reply;
     return;
   }
   vorn_string name, value;
   reply.split('=', name, value);
+  if (name.failed() || value.failed()) {
+    out = vorn_string::incomplete();
+    return;
+  }
   if (name == param) {
     out = value;
     return;
@@ -107,9 +120,10 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
 vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const vorn_string &pattern) {
   if (host == nullptr)
     return vorn_stringlist();
-  void *answer = send(vorn_string("XI '%1' '%2'").arg(panel).arg(pattern));
+  const vorn_string command = vorn_string("XI '%1' '%2'").arg(panel).arg(pattern);
+  void *answer = send(command);
   if (answer == nullptr)
-    return vorn_stringlist();
+    return command.failed() ? vorn_stringlist(vorn_string::incomplete(), ',') : vorn_stringlist();
   return vorn_stringlist(takeAnswer(answer), ',');
 }
 
@@ -124,6 +138,8 @@ void vorn_script_helper::sendEt(int id) {
 
 void vorn_script_helper::sendAs() {
   if (host == nullptr)
+    return;
+  if (life == life_stage::stillborn)
     return;
   char command[] = "AS";
   host->callback(command, vorn_msg_command);
@@ -163,5 +179,6 @@ void vorn_script_helper::debugPrint(const vorn_string &format, const vorn_string
     ++i;
   }
   text.append(f + from, n - from);
-  vorn_debug_output(text.data(), text.length());
+  if (!text.failed()) // out of memory: no diagnostic rather than a cut one
+    vorn_debug_output(text.data(), text.length());
 }

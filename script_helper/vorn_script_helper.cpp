@@ -1,20 +1,28 @@
 // vorn_script_helper itself: its construction, its destruction (which sends "AS") and the dispatcher
 // of host messages to the handler slots.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "message_types.h"
 #include "signature.h"
 #include "vorn_script_helper.h"
 
 vorn_script_helper::vorn_script_helper(vorn_client_callback *host, const char *path)
-    : host(host), path(), handleAlarms(false) {
+    : host(host), path(), handleAlarms(false), life(life_stage::silent) {
   this->path = path;
+  if (this->path.failed())
+    life = life_stage::stillborn;
   vorn_keep_signature();
 }
 
-vorn_script_helper::~vorn_script_helper() { sendAs(); }
+vorn_script_helper::~vorn_script_helper() {
+  if (life != life_stage::stillborn)
+    sendAs();
+}
+
+void *vorn_script_helper::operator new(decltype(sizeof 0) size) noexcept { return std::malloc(size); }
+void vorn_script_helper::operator delete(void *block) noexcept { std::free(block); }
 
 void vorn_script_helper::event7(record_notice *) {}
 void vorn_script_helper::event6(record_notice *) {}
@@ -22,12 +30,13 @@ void vorn_script_helper::event6(record_notice *) {}
 namespace {
 
 // Copies a non-empty reply into a block of exactly length + 1 bytes that the host hands back with
-// type 5. Null for an empty reply or when the block cannot be allocated.
+// type 5 (freed there with std::free). Null for an empty reply, a reply that could not be built
+// whole, or when the block cannot be allocated.
 char *replyBlock(const vorn_string &reply) {
   const unsigned n = reply.length();
-  if (n == 0)
+  if (n == 0 || reply.failed())
     return nullptr;
-  char *block = new (std::nothrow) char[n + 1];
+  char *block = static_cast<char *>(std::malloc(n + 1u));
   if (block != nullptr)
     std::memcpy(block, reply.data(), n + 1);
   return block;
@@ -62,7 +71,7 @@ void *vorn_script_helper::callback(void *data, int type) {
       numberedEvent(static_cast<int>(reinterpret_cast<intptr_t>(data)));
       return nullptr;
     case vorn_msg_release:
-      delete[] static_cast<char *>(data);
+      std::free(data);
       return nullptr;
     case vorn_msg_event6: {
       record_notice notice(data);
@@ -78,7 +87,7 @@ void *vorn_script_helper::callback(void *data, int type) {
       return nullptr;
     }
   } catch (...) {
-    // Out of memory inside a handler: the host sees no reply, and its process goes on.
+    // A component's own handler threw (the helper never does): nothing crosses the boundary.
     return nullptr;
   }
 }

@@ -5,7 +5,10 @@
 // back, builds and sends the host commands, and (when switched on) fans alarm states out to the
 // panel's indicators. A component overrides the handlers and its destructor, never `callback`.
 //
-// Nothing here throws across the boundary: `callback` answers null when anything fails.
+// Nothing here throws, and nothing needs the exception machinery: out of memory, a command whose text
+// could not be built whole is not sent, a reply that could not be built is answered with null, and
+// a text read from the host that could not be copied counts as no answer (see vorn_string). The
+// component itself is allocated with malloc, so a failed allocation gives null, not an exception.
 #ifndef VORN_SCRIPT_HELPER_H
 #define VORN_SCRIPT_HELPER_H
 
@@ -23,6 +26,16 @@ public:
   ~vorn_script_helper() override;
   vorn_script_helper(const vorn_script_helper &) = delete;
   vorn_script_helper &operator=(const vorn_script_helper &) = delete;
+
+  // Components live in malloc blocks: a `new` that cannot allocate yields null and runs no
+  // constructor, without an exception.
+  static void *operator new(decltype(sizeof 0) size) noexcept;
+  static void operator delete(void *block) noexcept;
+
+  // True when the component ran out of memory while it was made, before it sent anything: its path
+  // could not be copied or its first command could not be built. It then sends nothing more, not
+  // even "AS"; the export deletes it and returns null (vorn_component_export.h).
+  bool creationFailed() const { return life == life_stage::stillborn; }
 
   // The dispatcher: every host message comes in here (types in message_types.h).
   void *callback(void *data, int type) override;
@@ -69,10 +82,19 @@ protected:
   bool handleAlarms; // control events pass the alarm interception first; false until a component sets it
 
 private:
-  // Sends `command` with type 0 and returns the host's answer (null without a host).
+  enum class life_stage : unsigned char {
+    silent,   // nothing sent yet
+    speaking, // a command has been sent
+    stillborn // out of memory before anything was sent: sends nothing, ever
+  };
+  life_stage life;
+
+  // Sends `command` with type 0 and returns the host's answer (null without a host). A failed text is
+  // not sent and answers null.
   void *send(const vorn_string &command);
   // Copies a non-null "TG" or "XI" answer and hands the host's text back with type 5, before anything
-  // else is sent and also when the copy fails; the host's text is never read again.
+  // else is sent and also when the copy fails (the result is then failed); the host's text is never
+  // read again.
   vorn_string takeAnswer(void *answer);
   // The alarm interception: takes "ActionAll"/"AckAll" events, passes the rest to controlEvent.
   void interceptAlarm(control_notice *notice);

@@ -8,7 +8,7 @@ namespace {
 unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std::strlen(text)) : 0; }
 } // namespace
 
-vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length); }
+vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length, false); }
 
 void vorn_string::setNumber(int value, char fill, unsigned width, int base) {
   if (base < 2 || base > 36)
@@ -35,7 +35,8 @@ void vorn_string::setNumber(int value, char fill, unsigned width, int base) {
     *--first = '-';
   const unsigned used = static_cast<unsigned>(end - first);
   if (width > used) {
-    reserve(width);
+    if (!reserve(width))
+      return;
     std::memset(data_, fill ? fill : ' ', width - used);
     size_ = width - used;
   }
@@ -60,33 +61,37 @@ void vorn_string::setDecimal(int value) {
     inline_[0] = '-';
 }
 
-vorn_string::vorn_string(const vorn_string &other) : vorn_string() { assign(other.data_, other.size_); }
+vorn_string::vorn_string(const vorn_string &other) : vorn_string() {
+  assign(other.data_, other.size_, other.failed_);
+}
 
 vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() {
   *this = static_cast<vorn_string &&>(other);
 }
 
 vorn_string &vorn_string::operator=(const char *text) {
-  assign(text, textLength(text));
+  assign(text, textLength(text), false);
   return *this;
 }
 
 vorn_string &vorn_string::operator=(const vorn_string &other) {
   if (this != &other)
-    assign(other.data_, other.size_);
+    assign(other.data_, other.size_, other.failed_);
   return *this;
 }
 
 vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
   if (this == &other)
     return *this;
+  failed_ = other.failed_;
+  other.failed_ = false;
   if (other.isInline()) {
     // Fits here too: inline capacity is the smallest capacity a string can have.
     std::memcpy(data_, other.data_, other.size_ + 1);
     size_ = other.size_;
   } else {
     if (!isInline())
-      delete[] data_;
+      std::free(data_);
     data_ = other.data_;
     size_ = other.size_;
     capacity_ = other.capacity_;
@@ -104,7 +109,8 @@ vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
   const std::less<const char *> before;
   const bool inside = !before(text, data_) && before(text, data_ + size_);
   const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
-  reserve(size_ + length);
+  if (!reserve(size_ + length))
+    return *this;
   if (inside)
     text = data_ + offset;
   std::memcpy(data_ + size_, text, length);
@@ -113,25 +119,34 @@ vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
   return *this;
 }
 
-void vorn_string::reserve(unsigned capacity) {
+bool vorn_string::reserve(unsigned capacity) {
   if (capacity <= capacity_)
-    return;
+    return true;
   unsigned grown = capacity_ * 2 > capacity ? capacity_ * 2 : capacity;
-  char *block = new char[grown + 1];
+  char *block = static_cast<char *>(std::malloc(grown + 1u));
+  if (block == nullptr) {
+    failed_ = true;
+    return false;
+  }
   std::memcpy(block, data_, size_ + 1);
   if (!isInline())
-    delete[] data_;
+    std::free(data_);
   data_ = block;
   capacity_ = grown;
+  return true;
 }
 
-void vorn_string::assign(const char *text, unsigned length) {
+void vorn_string::assign(const char *text, unsigned length, bool failed) {
   if (text == nullptr)
     length = 0;
   if (length > capacity_) {
-    char *block = new char[length + 1];
+    char *block = static_cast<char *>(std::malloc(length + 1u));
+    if (block == nullptr) {
+      failed_ = true; // the old contents stay
+      return;
+    }
     if (!isInline())
-      delete[] data_;
+      std::free(data_);
     data_ = block;
     capacity_ = length;
   }
@@ -139,6 +154,7 @@ void vorn_string::assign(const char *text, unsigned length) {
     std::memmove(data_, text, length);
   size_ = length;
   data_[size_] = '\0';
+  failed_ = failed;
 }
 
 bool vorn_string::operator==(const vorn_string &other) const {
@@ -174,13 +190,15 @@ int vorn_string::split(char separator, vorn_string &left, vorn_string &right) co
   if (found == nullptr) {
     // Left first: `right` may be this string, `left` may be too.
     vorn_string whole(*this);
-    right = "";
+    right = failed_ ? incomplete() : vorn_string();
     left = static_cast<vorn_string &&>(whole);
     return 0;
   }
   const unsigned cut = static_cast<unsigned>(found - data_);
   vorn_string before(data_, cut);
   vorn_string after(found + 1, size_ - cut - 1);
+  before.failed_ = before.failed_ || failed_;
+  after.failed_ = after.failed_ || failed_;
   left = static_cast<vorn_string &&>(before);
   right = static_cast<vorn_string &&>(after);
   return 1;
@@ -206,9 +224,10 @@ vorn_string vorn_string::arg(const vorn_string &value) const {
   // Every path returns the one object `result`, so it is built in the caller's place, not moved.
   vorn_string result;
   if (lowest == 0) {
-    result.assign(text, n);
+    result.assign(text, n, failed_);
     return result;
   }
+  result.failed_ = failed_;
   unsigned from = 0;
   for (unsigned i = first; i + 1 < n; ++i) {
     if (text[i] == '%' && text[i + 1] == lowest) {

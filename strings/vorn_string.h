@@ -15,11 +15,18 @@
 // - `arg` replaces every occurrence of the lowest-numbered placeholder (% and a digit) still present;
 //   with none left it returns the text unchanged.
 //
+// Out of memory: nothing throws. A string whose text could not be stored whole keeps what it had and
+// is marked `failed()`; the mark passes to every string made from it (copies, appends, `arg`,
+// `split`) and is cleared only by assigning a whole text. Callers test it before a text leaves the
+// component. Heap blocks come from malloc, never from `new`, so no path needs the exception
+// machinery (which itself needs memory on some targets).
+//
 // Threads: none; a string is used by one thread at a time.
 #ifndef VORN_STRING_H
 #define VORN_STRING_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 // Copies `n` bytes that do not overlap their destination. Texts of up to 16 bytes (ids, names,
@@ -54,7 +61,7 @@ public:
 
   // The constructors, destructor and appending that every command text is built from are inline:
   // a short text then costs a few stores, no call.
-  vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity) { inline_[0] = '\0'; }
+  vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity), failed_(false) { inline_[0] = '\0'; }
   vorn_string(const char *text) : vorn_string() { // copied; null gives the empty string
     if (text != nullptr)
       append(text, static_cast<unsigned>(std::strlen(text)));
@@ -72,13 +79,22 @@ public:
   vorn_string(vorn_string &&other) noexcept;
   virtual ~vorn_string() {
     if (!isInline())
-      delete[] data_;
+      std::free(data_);
+  }
+  // An empty string marked failed: what an operation yields when it ran out of memory.
+  static vorn_string incomplete() {
+    vorn_string s;
+    s.failed_ = true;
+    return s;
   }
 
   vorn_string &operator=(const char *text);
   vorn_string &operator=(const vorn_string &other);
   vorn_string &operator=(vorn_string &&other) noexcept;
-  vorn_string &operator+=(const vorn_string &other) { return append(other.data_, other.size_); }
+  vorn_string &operator+=(const vorn_string &other) {
+    failed_ = failed_ || other.failed_;
+    return append(other.data_, other.size_);
+  }
   vorn_string &operator+=(const char *text) { // null appends nothing
     return text != nullptr ? append(text, static_cast<unsigned>(std::strlen(text))) : *this;
   }
@@ -109,6 +125,9 @@ public:
   bool operator!=(const vorn_string &other) const { return !(*this == other); }
 
   unsigned length() const { return size_; }
+  // True when an allocation for this text, or for a string it was made from, failed: the contents
+  // are incomplete and must not be sent.
+  bool failed() const { return failed_; }
   // The NUL-terminated contents, valid while the string is unchanged.
   operator const char *() const { return data_; }
   const char *data() const { return data_; }
@@ -126,16 +145,17 @@ public:
   vorn_string arg(const vorn_string &value) const;
 
 private:
-  void reserve(unsigned capacity); // keeps the contents
+  bool reserve(unsigned capacity); // keeps the contents; false (and failed) when out of memory
   vorn_string &appendGrowing(const char *text, unsigned length);
   void setDecimal(int value);                                     // into an empty inline string
   void setNumber(int value, char fill, unsigned width, int base); // into an empty string
-  void assign(const char *text, unsigned length);
+  void assign(const char *text, unsigned length, bool failed);    // `failed`: the source's mark
   bool isInline() const { return data_ == inline_; }
 
-  char *data_;        // inline_ or a heap block of capacity_ + 1 bytes
+  char *data_;        // inline_ or a malloc block of capacity_ + 1 bytes
   unsigned size_;     // bytes before the NUL
   unsigned capacity_; // bytes that fit before the NUL
+  bool failed_;       // an allocation failed: the text is incomplete
   char inline_[inline_capacity + 1];
 };
 

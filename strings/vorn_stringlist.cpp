@@ -1,10 +1,13 @@
 #include "vorn_stringlist.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
-vorn_stringlist::vorn_stringlist() : count_(0) {}
+vorn_stringlist::vorn_stringlist() : rest_(nullptr), restCapacity_(0), count_(0), failed_(false) {}
 
-vorn_stringlist::vorn_stringlist(const vorn_string &text, char separator) : count_(0) {
+vorn_stringlist::vorn_stringlist(const vorn_string &text, char separator) : vorn_stringlist() {
+  failed_ = text.failed();
   if (text.length() == 0)
     return;
   const char *p = text.data();
@@ -19,24 +22,74 @@ vorn_stringlist::vorn_stringlist(const vorn_string &text, char separator) : coun
   }
 }
 
-vorn_stringlist::~vorn_stringlist() {}
+vorn_stringlist::vorn_stringlist(const vorn_stringlist &other) : vorn_stringlist() { *this = other; }
+
+vorn_stringlist &vorn_stringlist::operator=(const vorn_stringlist &other) {
+  if (this == &other)
+    return *this;
+  clear();
+  for (unsigned i = 0; i < other.count_; ++i)
+    *this << other.at(i);
+  failed_ = failed_ || other.failed_;
+  return *this;
+}
+
+vorn_stringlist::~vorn_stringlist() { clear(); }
+
+void vorn_stringlist::clear() {
+  for (unsigned i = 1; i < count_; ++i)
+    rest_[i - 1].~vorn_string();
+  std::free(rest_);
+  rest_ = nullptr;
+  restCapacity_ = 0;
+  count_ = 0;
+  first_ = "";
+  failed_ = false;
+}
+
+bool vorn_stringlist::grow() {
+  if (count_ - 1 < restCapacity_)
+    return true;
+  const unsigned capacity = restCapacity_ == 0 ? 4 : restCapacity_ * 2;
+  void *block = std::malloc(sizeof(vorn_string) * capacity);
+  if (block == nullptr) {
+    failed_ = true;
+    return false;
+  }
+  // The items move into the new block; a move of a string allocates nothing.
+  vorn_string *moved = static_cast<vorn_string *>(block);
+  for (unsigned i = 0; i + 1 < count_; ++i) {
+    new (&moved[i]) vorn_string(static_cast<vorn_string &&>(rest_[i]));
+    rest_[i].~vorn_string();
+  }
+  std::free(rest_);
+  rest_ = moved;
+  restCapacity_ = capacity;
+  return true;
+}
 
 vorn_stringlist &vorn_stringlist::operator<<(const vorn_string &item) {
-  if (count_ == 0)
+  if (count_ == 0) {
     first_ = item;
-  else
-    rest_.push_back(item);
+  } else {
+    if (!grow())
+      return *this;
+    new (&rest_[count_ - 1]) vorn_string(item);
+  }
+  failed_ = failed_ || at(count_).failed();
   ++count_;
   return *this;
 }
 
 vorn_string vorn_stringlist::toString(char separator) const {
   if (count_ == 0)
-    return vorn_string();
+    return failed_ ? vorn_string::incomplete() : vorn_string();
   vorn_string joined(first_);
-  for (const vorn_string &item : rest_) {
+  for (unsigned i = 1; i < count_; ++i) {
     joined.append(&separator, 1);
-    joined += item;
+    joined += rest_[i - 1];
   }
+  if (failed_ && !joined.failed())
+    joined += vorn_string::incomplete();
   return joined;
 }

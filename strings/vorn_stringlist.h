@@ -4,10 +4,10 @@
 // no allocation beyond their text; further items go to a heap array owned by the list.
 // A list built from a text and a separator holds every piece between separators as an item; the
 // empty text gives no item. Threads: none.
+// Out of memory: nothing throws. An item that could not be stored is left out and the list is marked
+// `failed()`, as is a list holding a failed item; `toString` passes the mark on to its text.
 #ifndef VORN_STRINGLIST_H
 #define VORN_STRINGLIST_H
-
-#include <vector>
 
 #include "vorn_string.h"
 
@@ -34,14 +34,16 @@ class vorn_stringlist {
 public:
   vorn_stringlist();
   vorn_stringlist(const vorn_string &text, char separator);
-  vorn_stringlist(const vorn_stringlist &other) = default;
-  vorn_stringlist &operator=(const vorn_stringlist &other) = default;
+  vorn_stringlist(const vorn_stringlist &other);
+  vorn_stringlist &operator=(const vorn_stringlist &other);
   virtual ~vorn_stringlist();
 
   vorn_stringlist &operator<<(const vorn_string &item);
   // The items joined with `separator`; a one-item list yields that item unchanged.
   vorn_string toString(char separator) const;
   unsigned count() const { return count_; }
+  // True when an item could not be stored, or one of the items is failed (see vorn_string).
+  bool failed() const { return failed_; }
   vorn_string &at(unsigned index) { return index == 0 ? first_ : rest_[index - 1]; }
   const vorn_string &at(unsigned index) const { return index == 0 ? first_ : rest_[index - 1]; }
 
@@ -49,9 +51,14 @@ public:
   vorn_stringlistIterator end() { return vorn_stringlistIterator(this, count_); }
 
 private:
-  vorn_string first_;             // item 0, when count_ > 0
-  std::vector<vorn_string> rest_; // items 1 onwards
+  void clear();
+  bool grow(); // room for one more item in rest_; false (and failed) when out of memory
+
+  vorn_string first_;     // item 0, when count_ > 0
+  vorn_string *rest_;     // items 1 onwards: a malloc block of restCapacity_ strings, or null
+  unsigned restCapacity_; // strings rest_ has room for
   unsigned count_;
+  bool failed_; // an item could not be stored, or an item is failed
 };
 
 inline vorn_string &vorn_stringlistIterator::operator*() const { return list_->at(index_); }

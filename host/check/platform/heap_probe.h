@@ -1,8 +1,8 @@
 // What the checker measures of the process's heap: live blocks and bytes, and the size of one block.
 //
 // Linux and other ELF systems: the executable that links this library replaces the global operator
-// new/delete family; by ELF interposition a component library's `new char[n]` calls the replacement
-// too, so every block records the size asked for. Windows (mingw, static libstdc++ in each DLL):
+// new/delete family and, on glibc, the malloc family; by ELF interposition a component library's
+// malloc calls the replacement too, so every block records the size asked for. Windows (mingw, static libstdc++ in each DLL):
 // blocks come from the C runtime's malloc, so `_msize` gives a block's size and a walk of the C
 // runtime's heap counts what is live.
 #ifndef VORN_HOST_CHECK_HEAP_PROBE_H
