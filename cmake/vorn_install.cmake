@@ -10,7 +10,7 @@ include(CMakePackageConfigHelpers)
 set(VORN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
 set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn_script_helper)
 
-install(FILES interface/vorn_client_callback.h interface/message_types.h interface/script_message.h
+install(FILES interface/vorn_client_callback.h interface/message_types.h interface/host_commands.h interface/script_message.h
   interface/control_record.h strings/vorn_string.h strings/vorn_stringlist.h
   script_helper/vorn_script_helper.h script_helper/script_notices.h script_helper/vorn_component_export.h
   DESTINATION ${VORN_INSTALL_INCLUDEDIR})

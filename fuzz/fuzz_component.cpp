@@ -15,6 +15,7 @@
 #include "component_input.h"
 #include "control_record.h"
 #include "fuzz_check.h"
+#include "host_commands.h"
 #include "link/host_link.h"
 #include "message_types.h"
 #include "script_message.h"
@@ -53,20 +54,21 @@ public:
   explicit fuzz_host(FuzzedDataProvider &in, vorn_host::message_sink *trace) : in_(in) { observe(trace); }
   std::optional<std::string> answer(const std::string &command) override {
     std::optional<std::string> chosen = choose(command);
-    if (command.compare(0, 3, "TG ") == 0)
+    if (vorn_command_of(command.c_str()) == vorn_cmd_text_get)
       lastTextGet = chosen;
     return chosen;
   }
 
 private:
   std::optional<std::string> choose(const std::string &command) {
-    if (command.compare(0, 3, "XI ") == 0 && in_.ConsumeBool()) {
+    if (vorn_command_of(command.c_str()) == vorn_cmd_control_list && in_.ConsumeBool()) {
       std::string ids;
       for (int n = in_.ConsumeIntegralInRange(0, most_ids); n > 0; --n)
         ids += pickText(in_, id_field) + (n > 1 ? "," : "");
       return ids;
     }
-    const std::string property = command.compare(0, 3, "TG ") == 0 ? askedProperty(command) : "text";
+    const std::string property =
+        vorn_command_of(command.c_str()) == vorn_cmd_text_get ? askedProperty(command) : "text";
     switch (in_.ConsumeIntegralInRange<int>(0, last_answer)) {
     case answer_null:
       return std::nullopt;

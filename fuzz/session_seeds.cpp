@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "component_input.h"
+#include "host_commands.h"
 #include "message_types.h"
 #include "panel/panel_host.h"
 #include "provider_encoder.h"
@@ -72,8 +73,8 @@ public:
 
 private:
   std::optional<std::string> encode(const std::string &command, const std::optional<std::string> &given) {
-    const bool textGet = command.compare(0, 3, "TG ") == 0;
-    if (command.compare(0, 3, "XI ") == 0) {
+    const bool textGet = vorn_command_of(command.c_str()) == vorn_cmd_text_get;
+    if (vorn_command_of(command.c_str()) == vorn_cmd_control_list) {
       if (given && encodeIdList(*given))
         return given;
       out_.boolean(false);

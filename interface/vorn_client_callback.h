@@ -8,6 +8,13 @@
 // deleting it through this interface, with `vorn_client_delete` below (the only way to do it).
 // Threads: every call runs to completion on the caller's thread; no call is made from two threads
 // at once on one object.
+// Nesting, which call may be made from inside which:
+// - from inside the host's call of the component's `callback` (types 1 to 7), the component may call
+//   the host's `callback` (a command with type 0, a hand-back with type 5) any number of times;
+// - from inside its answer to a command, the host may deliver further messages to the component
+//   (an event inside a command's answer), which then nest the same way;
+// - the host never deletes a component from inside any call of that same component, nor calls it
+//   while the component sends "AS" from its destructor (host_commands.h has the commands).
 #ifndef VORN_CLIENT_CALLBACK_H
 #define VORN_CLIENT_CALLBACK_H
 

@@ -1,5 +1,6 @@
 // The host commands: each builds one command text, sends it with type 0 and reads the answer.
 // Texts are built verbatim: arguments are inserted unescaped, as the host's protocol defines them.
+#include "host_commands.h"
 #include "debug_output.h"
 #include "message_types.h"
 #include "vorn_script_helper.h"
@@ -43,19 +44,19 @@ vorn_string vorn_script_helper::takeAnswer(void *answer) {
 bool vorn_script_helper::panelShow(const vorn_string &id, const vorn_string &file, const vorn_string &extra) {
   if (host == nullptr)
     return true;
-  vorn_string command("PS '");
+  vorn_string command(VORN_CMD_PANEL_SHOW VORN_CMD_FIELD_OPEN);
   command += id;
-  command += "' '";
+  command += VORN_CMD_FIELD_SEPARATOR;
   if (path.length() != 0) {
     command += path;
     command += "/";
   }
   command += file;
-  command += "'";
+  command += VORN_CMD_FIELD_CLOSE;
   if (extra.length() != 0) {
-    command += " '";
+    command += VORN_CMD_FIELD_OPEN;
     command += extra;
-    command += "'";
+    command += VORN_CMD_FIELD_CLOSE;
   }
   return send(command) != nullptr;
 }
@@ -64,15 +65,15 @@ void vorn_script_helper::textPut(const vorn_string &param, const vorn_string &va
                                  const vorn_string &control) {
   if (host == nullptr)
     return;
-  vorn_string command("TP '");
+  vorn_string command(VORN_CMD_TEXT_PUT VORN_CMD_FIELD_OPEN);
   command += param;
   command += "=";
   command += value;
-  command += "' '";
+  command += VORN_CMD_FIELD_SEPARATOR;
   command += panel;
-  command += "' '";
+  command += VORN_CMD_FIELD_SEPARATOR;
   command += control;
-  command += "'";
+  command += VORN_CMD_FIELD_CLOSE;
   send(command);
 }
 
@@ -82,13 +83,13 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
     out = "";
     return;
   }
-  vorn_string command("TG '");
+  vorn_string command(VORN_CMD_TEXT_GET VORN_CMD_FIELD_OPEN);
   command += panel;
-  command += "' '";
+  command += VORN_CMD_FIELD_SEPARATOR;
   command += control;
-  command += "' '";
+  command += VORN_CMD_FIELD_SEPARATOR;
   command += param;
-  command += "'";
+  command += VORN_CMD_FIELD_CLOSE;
   void *answer = send(command);
   if (answer == nullptr) {
     // A command that could not be built leaves a failed result, so that nothing built from it is sent.
@@ -120,7 +121,10 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
 vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const vorn_string &pattern) {
   if (host == nullptr)
     return vorn_stringlist();
-  const vorn_string command = vorn_string("XI '%1' '%2'").arg(panel).arg(pattern);
+  const vorn_string command = vorn_string(VORN_CMD_CONTROL_LIST VORN_CMD_FIELD_OPEN
+                                          "%1" VORN_CMD_FIELD_SEPARATOR "%2" VORN_CMD_FIELD_CLOSE)
+                                  .arg(panel)
+                                  .arg(pattern);
   void *answer = send(command);
   if (answer == nullptr)
     return command.failed() ? vorn_stringlist(vorn_string::incomplete(), ',') : vorn_stringlist();
@@ -131,7 +135,7 @@ void vorn_script_helper::sendEt(int id) {
   if (host == nullptr)
     return;
   // "ET %d": the plain decimal text, built without the cost of a printf.
-  vorn_string command("ET ");
+  vorn_string command(VORN_CMD_SEND_ET " ");
   command += vorn_string(id, 0, 0, 10);
   send(command);
 }
@@ -141,7 +145,7 @@ void vorn_script_helper::sendAs() {
     return;
   if (life == life_stage::stillborn)
     return;
-  char command[] = "AS";
+  char command[] = VORN_CMD_SEND_AS;
   host->callback(command, vorn_msg_command);
 }
 

@@ -1,5 +1,6 @@
 #include "check/hostile_host.h"
 
+#include "host_commands.h"
 #include "link/ownership_ledger.h"
 
 namespace vorn_host {
@@ -21,8 +22,9 @@ std::string lastArgument(const std::string &command) {
 } // namespace
 
 std::optional<std::string> hostile_host::answer(const std::string &command) {
-  const bool get = command.compare(0, 3, "TG ") == 0;
-  const bool list = command.compare(0, 3, "XI ") == 0;
+  const vorn_command kind = vorn_command_of(command.c_str());
+  const bool get = kind == vorn_cmd_text_get;
+  const bool list = kind == vorn_cmd_control_list;
   const std::string property = get ? lastArgument(command) : std::string();
   switch (mode) {
   case answer_mode::null:

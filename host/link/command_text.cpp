@@ -7,7 +7,9 @@
 namespace vorn_host {
 
 namespace {
-constexpr std::string_view separator = "' '";
+constexpr std::string_view separator = VORN_CMD_FIELD_SEPARATOR;
+constexpr std::string_view open = VORN_CMD_FIELD_OPEN;
+constexpr std::string_view close = VORN_CMD_FIELD_CLOSE;
 
 // A fixed field (id, property name): not empty and free of quotes.
 bool plainField(std::string_view field) {
@@ -16,9 +18,11 @@ bool plainField(std::string_view field) {
 
 // The text between "XX '" and the final "'", or false when the text is not framed so.
 bool quotedBody(std::string_view text, std::string_view &body) {
-  if (text.size() < 5 || text.compare(2, 2, " '") != 0 || text.back() != '\'')
+  const std::size_t head = 2 + open.size();
+  if (text.size() < head + close.size() || text.compare(2, open.size(), open) != 0 ||
+      text.compare(text.size() - close.size(), close.size(), close) != 0)
     return false;
-  body = text.substr(4, text.size() - 5);
+  body = text.substr(head, text.size() - head - close.size());
   return true;
 }
 
@@ -80,37 +84,26 @@ bool parseControlList(std::string_view body, host_command &out) {
   return plainField(out.panel) && out.pattern.find('\'') == std::string_view::npos;
 }
 
-struct command_form {
-  std::string_view word;
-  command_kind kind;
-  const char *shape; // for the error message
-};
-
-const command_form forms[] = {
-    {"PS", command_kind::panel_show, "PS 'panel' 'file' with an optional 'extra'"},
-    {"TP", command_kind::text_put, "TP 'property=value' 'panel' 'control'"},
-    {"TG", command_kind::text_get, "TG 'panel' 'control' 'property'"},
-    {"XI", command_kind::control_list, "XI 'panel' 'pattern'"},
-    {"ET", command_kind::send_et, "ET and a decimal number"},
-    {"AS", command_kind::send_as, "AS alone"},
-};
 } // namespace
+
+const char *commandWord(command_kind kind) { return vorn_command_forms[static_cast<int>(kind)].word; }
 
 bool parseCommand(std::string_view text, host_command &out, std::string &error) {
   out = host_command();
   const std::string_view word = text.substr(0, text.find(' '));
-  const command_form *form = nullptr;
-  for (const command_form &f : forms)
-    if (word == f.word)
-      form = &f;
+  const vorn_command_form *form = nullptr;
+  for (int c = 0; c < vorn_command_count; ++c)
+    if (word == vorn_command_forms[c].word) {
+      form = &vorn_command_forms[c];
+      out.kind = static_cast<command_kind>(c);
+    }
   if (form == nullptr) {
     error = "unknown command \"" + std::string(word) + "\"";
     return false;
   }
-  out.kind = form->kind;
   bool ok = false;
   std::string_view body;
-  switch (form->kind) {
+  switch (out.kind) {
   case command_kind::send_as:
     ok = text.size() == 2;
     break;
@@ -131,7 +124,7 @@ bool parseCommand(std::string_view text, host_command &out, std::string &error) 
     break;
   }
   if (!ok)
-    error = "malformed " + std::string(form->word) + " command; expected " + form->shape;
+    error = "malformed " + std::string(form->word) + " command; expected " + form->word + " " + form->fields;
   return ok;
 }
 

@@ -1,11 +1,8 @@
-// The parser of the command texts a component sends with type 0. Strict: a text is accepted only in
-// the exact form the protocol gives, with single spaces and single quotes where they stand:
-//   PS '{panel}' '{file}'[ '{extra}']     TP '{property}={value}' '{panel}' '{control}'
-//   TG '{panel}' '{control}' '{property}' XI '{panel}' '{pattern}'
-//   ET {number}                           AS
-// Texts inside the quotes are not escaped by components, so fields are found from the end that holds
-// no free text: TP, TG and XI are read from the right (a TP value may hold quotes), PS from the left
-// (its extra may). Ids, property names and file names never hold the separator "' '".
+// The parser of the command texts a component sends with type 0 (their grammar: host_commands.h).
+// Strict: a text is accepted only in the exact form the grammar gives, with single spaces and single
+// quotes where they stand. Texts inside the quotes are not escaped by components, so fields are found from
+// the end that holds no free text: TP, TG and XI are read from the right (a TP value may hold quotes), PS
+// from the left (its extra may). Ids, property names and file names never hold the separator "' '".
 //
 // One pass, no allocation: every field is a view into the text parsed, valid while that text is.
 #ifndef VORN_HOST_COMMAND_TEXT_H
@@ -14,9 +11,22 @@
 #include <string>
 #include <string_view>
 
+#include "host_commands.h"
+
 namespace vorn_host {
 
-enum class command_kind { panel_show, text_put, text_get, control_list, send_et, send_as };
+// The commands of host_commands.h, by the same numbers.
+enum class command_kind {
+  panel_show = vorn_cmd_panel_show,
+  text_put = vorn_cmd_text_put,
+  text_get = vorn_cmd_text_get,
+  control_list = vorn_cmd_control_list,
+  send_et = vorn_cmd_send_et,
+  send_as = vorn_cmd_send_as,
+};
+
+// The command word of `kind` ("PS").
+const char *commandWord(command_kind kind);
 
 struct host_command {
   command_kind kind = command_kind::send_as;

@@ -4,17 +4,11 @@
 #include <cstring>
 
 #include "control_record.h"
+#include "host_commands.h"
 #include "message_types.h"
 #include "script_message.h"
 
 namespace vorn_host {
-
-namespace {
-// "TG" and "XI" answers are handed back with type 5; the others stay the host's.
-bool answerComesBack(const std::string &command) {
-  return command.compare(0, 3, "TG ") == 0 || command.compare(0, 3, "XI ") == 0;
-}
-} // namespace
 
 host_link::~host_link() {
   if (component_ != nullptr)
@@ -69,7 +63,7 @@ void *host_link::callback(void *data, int type) {
   ledger_.beforeCommand(command);
   if (asCount_ > 0)
     ledger_.breach(protocol_rule::as_last, "sent " + command + " after AS; AS must be the last message");
-  if (command == "AS")
+  if (command == VORN_CMD_SEND_AS)
     ++asCount_;
 
   answering_ = true;
@@ -81,7 +75,7 @@ void *host_link::callback(void *data, int type) {
   heldNotes_.clear();
   if (!reply)
     return nullptr;
-  if (answerComesBack(command))
+  if (vorn_command_answer_handed_back(command.c_str()))
     return ledger_.issue(*reply, command);
   keptAnswer_ = *reply;
   return const_cast<char *>(keptAnswer_.c_str());

@@ -36,7 +36,7 @@ std::optional<std::string> panel_host::panelShow(const host_command &c) {
   std::string error;
   if (!loadLayout(p.file, p.controls, error)) {
     ++badLayouts_;
-    note("PS: panel " + p.id + " not shown: " + error);
+    note(std::string(commandWord(c.kind)) + ": panel " + p.id + " not shown: " + error);
     return std::nullopt;
   }
   panels_.show(std::move(p));
@@ -57,11 +57,12 @@ control *panel_host::findControl(const host_command &c, const char *what) {
 }
 
 std::optional<std::string> panel_host::textPut(const host_command &c) {
-  control *target = findControl(c, "TP");
+  control *target = findControl(c, commandWord(c.kind));
   if (target == nullptr)
     return std::nullopt;
   if (!validPropertyName(c.property)) {
-    note("TP: \"" + std::string(c.property) + "\" is not a property name: answered null");
+    note(std::string(commandWord(c.kind)) + ": \"" + std::string(c.property) +
+         "\" is not a property name: answered null");
     return std::nullopt;
   }
   target->set(c.property, c.value);
@@ -69,7 +70,7 @@ std::optional<std::string> panel_host::textPut(const host_command &c) {
 }
 
 std::optional<std::string> panel_host::textGet(const host_command &c) {
-  const control *source = findControl(c, "TG");
+  const control *source = findControl(c, commandWord(c.kind));
   if (source == nullptr)
     return std::nullopt;
   if (c.property == "all") {
@@ -83,7 +84,8 @@ std::optional<std::string> panel_host::textGet(const host_command &c) {
   }
   const std::string *value = source->find(c.property);
   if (value == nullptr) {
-    note("TG: control " + source->id + " has no property " + std::string(c.property) + ": answered null");
+    note(std::string(commandWord(c.kind)) + ": control " + source->id + " has no property " +
+         std::string(c.property) + ": answered null");
     return std::nullopt;
   }
   return std::string(c.property) + "=" + *value;
@@ -92,7 +94,8 @@ std::optional<std::string> panel_host::textGet(const host_command &c) {
 std::optional<std::string> panel_host::controlList(const host_command &c) {
   const panel *p = panels_.find(c.panel);
   if (p == nullptr) {
-    note("XI: no panel " + std::string(c.panel) + " is shown: answered null");
+    note(std::string(commandWord(c.kind)) + ": no panel " + std::string(c.panel) +
+         " is shown: answered null");
     return std::nullopt;
   }
   std::string ids;
