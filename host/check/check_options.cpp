@@ -26,7 +26,8 @@ bool parseCount(const std::string &text, unsigned long max, unsigned long &out) 
 
 void writeUsage(std::ostream &out) {
   out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
-         "                       [--timeout S] [--only CHECK] [--json] [--list] [--show-output]\n"
+         "                       [--timeout S] [--only CHECK] [--session FILE]... [--save-failures DIR]\n"
+         "                       [--json] [--list] [--show-output]\n"
          "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
          "  own, and prints one line per check and a last line saying whether all passed.\n"
          "  --path DIR    the path the component is created with (default: the library's directory)\n"
@@ -34,11 +35,15 @@ void writeUsage(std::ostream &out) {
          "  --events N    events of the soak (default 20000)\n"
          "  --cycles N    create/delete cycles in one process (default 500)\n"
          "  --reloads N   load/unload cycles of the library (default 50)\n"
-         "  --timeout S   seconds a check may take before it is killed and reported (default 600, 0: none)\n"
+         "  --timeout S   seconds a check may take before it is killed and reported (default 60, 0: none)\n"
          "  --only CHECK  run one check (names: --list)\n"
+         "  --session FILE  a session of your own (docs/sessions.md); its steps seed the random sequences\n"
+         "                (repeatable)\n"
+         "  --save-failures DIR  write each failing sequence, shortened, to DIR as a session file\n"
          "  --json        print the results as JSON\n"
-         "  --show-output let the component's debug output through to standard error\n"
-         "Exit status: 0 when every check passed, 1 when one failed or crashed, 2 for bad arguments.\n";
+         "  --show-output show what the component wrote to standard output and error during each check\n"
+         "Exit status: 0 when every check passed, 1 when one failed, crashed or was skipped, 2 for bad\n"
+         "arguments.\n";
 }
 
 bool parseOptions(int argc, char **argv, check_options &out, std::string &error) {
@@ -81,6 +86,15 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
       ok = count(4000000ul, out.timeout);
     } else if (a == "--only") {
       ok = value(out.only);
+    } else if (a == "--session") {
+      out.sessions.emplace_back();
+      ok = value(out.sessions.back());
+    } else if (a == "--save-failures") {
+      ok = value(out.saveFailures);
+    } else if (a == "--job") {
+      ok = value(out.job);
+    } else if (a == "--job-input") {
+      ok = value(out.jobInput);
     } else if (a == "--result-file") {
       ok = value(out.resultFile);
     } else if (a == "--json") {
@@ -115,6 +129,20 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
     out.path = dir.empty() ? "." : dir.generic_string();
   }
   return true;
+}
+
+std::vector<std::string> optionArguments(const check_options &o) {
+  std::vector<std::string> a = {"check",     o.library,
+                                "--path",    o.path,
+                                "--seed",    std::to_string(o.seed),
+                                "--events",  std::to_string(o.events),
+                                "--cycles",  std::to_string(o.cycles),
+                                "--reloads", std::to_string(o.reloads)};
+  for (const std::string &s : o.sessions) {
+    a.push_back("--session");
+    a.push_back(s);
+  }
+  return a;
 }
 
 } // namespace check

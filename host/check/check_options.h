@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace vorn_host {
 namespace check {
@@ -13,12 +14,15 @@ struct check_options {
   std::string library;
   std::string path; // given to the component at creation; default: the library's directory
   std::uint32_t seed = 1;
-  unsigned long events = 20000; // soak: events on one component
-  unsigned long cycles = 500;   // create/delete cycles in one process
-  unsigned long reloads = 50;   // load/unload cycles of the library
-  unsigned long timeout = 600;  // seconds a check may take; 0: no limit
-  std::string only;             // run this one check
-  std::string resultFile;       // with --only: write the result there instead of printing it
+  unsigned long events = 20000;      // soak: events on one component
+  unsigned long cycles = 500;        // create/delete cycles in one process
+  unsigned long reloads = 50;        // load/unload cycles of the library
+  unsigned long timeout = 60;        // seconds a check may take; 0: no limit
+  std::string only;                  // run this one check
+  std::vector<std::string> sessions; // the author's session files, whose steps seed the sequences
+  std::string saveFailures;          // a directory to write failing sequences to as session files
+  // Inside a process runApart started afresh: the job to run, its input file, where its end goes.
+  std::string job, jobInput, resultFile;
   bool json = false;
   bool list = false;       // list the checks and stop
   bool help = false;       // print the usage and stop
@@ -28,6 +32,8 @@ struct check_options {
 // Parses `argv[1..]`. On failure returns false with a one-line reason in `error`.
 bool parseOptions(int argc, char **argv, check_options &out, std::string &error);
 void writeUsage(std::ostream &out);
+// The arguments that give a process started afresh the same options (library first).
+std::vector<std::string> optionArguments(const check_options &o);
 
 } // namespace check
 } // namespace vorn_host
