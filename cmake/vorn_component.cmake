@@ -8,12 +8,30 @@
 #   vorn_component_link_options(TARGET)
 #     The options that keep a component library's exports to its one symbol, for a target made by
 #     hand (add_library(... MODULE ...)).
+#
+#   vorn_add_session_test(COMPONENT SESSION [NAME test] [PATH dir])
+#     A CTest test running `vorn-host run COMPONENT SESSION` (a session file with `expect` lines,
+#     relative to the current source directory): it passes when every expectation holds and no
+#     ownership rule is broken. NAME defaults to session_<the session file's name>; PATH is the
+#     directory the component is created with (default: the library's own, where its layouts are).
+#
+#   vorn_add_check_test(COMPONENT [NAME test] [ARGS arg...])
+#     A CTest test running `vorn-host check COMPONENT ARGS...`: it passes when every conformance
+#     check passes. NAME defaults to check_<COMPONENT>.
+#
+#   The tests run the vorn-host of this build when there is one (the target vorn-host), else the
+#   package's (VORN_HOST_EXECUTABLE, set by find_package(vorn_script_helper)), else one on PATH.
 
 function(vorn_component_link_options target)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(NOT WIN32 AND NOT APPLE)
     # The static C++ code linked in stays hidden; an unresolved name fails the link, not the load.
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  endif()
+  if(WIN32 AND VORN_COMPONENT_RUNTIME_DIR)
+    # A plug-in leaves its host's process as it found it: link a C++ runtime that starts no thread
+    # and installs no exception handler (the win32-threads one of mingw-w64; its libraries come first).
+    target_link_options(${target} PRIVATE -L${VORN_COMPONENT_RUNTIME_DIR})
   endif()
 endfunction()
 
@@ -33,4 +51,55 @@ function(vorn_add_component name)
       VERBATIM)
     set_property(TARGET ${name} APPEND PROPERTY VORN_LAYOUTS "${layout_path}")
   endforeach()
+endfunction()
+
+# The vorn-host the tests run, in `out`: a target name, so that CTest runs it through a cross
+# build's emulator, or a program's path.
+function(vorn_host_for_tests out)
+  if(TARGET vorn-host)
+    set(${out} vorn-host PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT VORN_HOST_EXECUTABLE)
+    find_program(VORN_HOST_EXECUTABLE vorn-host)
+  endif()
+  if(NOT VORN_HOST_EXECUTABLE)
+    message(FATAL_ERROR "vorn-host not found: find_package(vorn_script_helper) sets VORN_HOST_EXECUTABLE, "
+      "or put vorn-host on PATH")
+  endif()
+  set(${out} "${VORN_HOST_EXECUTABLE}" PARENT_SCOPE)
+endfunction()
+
+function(vorn_add_session_test component session)
+  cmake_parse_arguments(T "" "NAME;PATH" "" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vorn_add_session_test(${component} ${session}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  get_filename_component(session_path "${session}" ABSOLUTE)
+  if(NOT EXISTS "${session_path}")
+    message(FATAL_ERROR "vorn_add_session_test(${component}): no session file ${session_path}")
+  endif()
+  if(NOT T_NAME)
+    get_filename_component(stem "${session}" NAME_WE)
+    set(T_NAME session_${stem})
+  endif()
+  set(path_option "")
+  if(T_PATH)
+    get_filename_component(path "${T_PATH}" ABSOLUTE)
+    set(path_option --path "${path}")
+  endif()
+  vorn_host_for_tests(host)
+  add_test(NAME ${T_NAME} COMMAND ${host} run $<TARGET_FILE:${component}> ${path_option} "${session_path}")
+endfunction()
+
+function(vorn_add_check_test component)
+  cmake_parse_arguments(T "" "NAME" "ARGS" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vorn_add_check_test(${component}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT T_NAME)
+    set(T_NAME check_${component})
+  endif()
+  vorn_host_for_tests(host)
+  add_test(NAME ${T_NAME} COMMAND ${host} check $<TARGET_FILE:${component}> ${T_ARGS})
 endfunction()

@@ -10,8 +10,10 @@ include(CMakePackageConfigHelpers)
 set(VORN_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/vorn)
 set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn_script_helper)
 
-install(FILES interface/vorn_client_callback.h interface/message_types.h interface/host_commands.h interface/script_message.h
-  interface/control_record.h strings/vorn_string.h strings/vorn_stringlist.h
+# One include folder, include/vorn: the interface's, the strings' and the helper's public headers at
+# its top, the host library's in a folder per layer.
+file(GLOB vorn_interface_headers ${CMAKE_CURRENT_SOURCE_DIR}/interface/*.h ${CMAKE_CURRENT_SOURCE_DIR}/strings/*.h)
+install(FILES ${vorn_interface_headers}
   script_helper/vorn_script_helper.h script_helper/script_notices.h script_helper/vorn_component_export.h
   DESTINATION ${VORN_INSTALL_INCLUDEDIR})
 # The host library's headers keep their layer's folder: "link/host_link.h", "session/session.h".
@@ -20,7 +22,7 @@ foreach(layer text link panel session)
   install(FILES ${vorn_host_headers} DESTINATION ${VORN_INSTALL_INCLUDEDIR}/${layer})
 endforeach()
 
-foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:script_helper vorn_host:host)
+foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:script_helper vorn_host:host vorn_json:json)
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 target)
   list(GET pair 1 exported)
@@ -28,8 +30,9 @@ foreach(pair vorn_interface:interface vorn_strings:strings vorn_script_helper:sc
 endforeach()
 target_include_directories(vorn_interface PUBLIC $<INSTALL_INTERFACE:${VORN_INSTALL_INCLUDEDIR}>)
 
+# vorn::json is installed empty: the package config points it at the consumer's nlohmann-json.
 install(TARGETS vorn_interface vorn_strings vorn_script_helper vorn_host vorn_host_text vorn_host_link
-  vorn_host_panel vorn_host_session EXPORT vorn_targets
+  vorn_host_panel vorn_host_session vorn_json EXPORT vorn_targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS vorn-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT vorn_targets NAMESPACE vorn:: FILE vorn_script_helperTargets.cmake
