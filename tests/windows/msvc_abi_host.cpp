@@ -24,7 +24,7 @@ __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned i
 // lives on the stack and the component frees itself.
 extern "C" int __cdecl _purecall() { ExitProcess(3); }
 void operator delete(void *) noexcept {}
-void operator delete(void *, unsigned int) noexcept {}
+void operator delete(void *, decltype(sizeof 0)) noexcept {}
 
 namespace {
 
