@@ -18,6 +18,6 @@ cmake --workflow --preset windows-i686
 
 # The Windows-only checks are ctest tests of the workflow above; make sure none has gone missing.
 listed=$(ctest --preset windows-i686 -N)
-for check in component_exports msvc_layouts msvc_abi_host; do
+for check in component_exports msvc_layouts msvc_abi_host dll_in_process; do
   grep -q ": $check\$" <<<"$listed" || { echo "the Windows check $check is not registered"; exit 1; }
 done
