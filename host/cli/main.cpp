@@ -4,6 +4,7 @@
 
 #include "cli/check_command.h"
 #include "cli/exit_codes.h"
+#include "cli/new_command.h"
 #include "cli/run_command.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct command {
 const command commands[] = {
     {"run", vorn_host::run_main},
     {"check", vorn_host::check_main},
+    {"new", vorn_host::new_main},
 };
 } // namespace
 
