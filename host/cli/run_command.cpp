@@ -75,13 +75,6 @@ bool parseArguments(int argc, char **argv, run_arguments &args) {
   return true;
 }
 
-bool readAll(std::istream &in, std::string &text) {
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return !in.bad();
-}
-
 int runPrompt(session_runner &runner, const std::string &path) {
   session_parser parser(path);
   std::cout << "vorn-host: type steps, \"help\" for the list, \"quit\" to end\n";
@@ -108,21 +101,7 @@ int runPrompt(session_runner &runner, const std::string &path) {
 }
 } // namespace
 
-void writeStepHelp(std::ostream &out) {
-  out << "Steps (one a line; # starts a comment; TEXT takes \\n \\t \\\\ \\\" \\xHH and ${path}):\n"
-         "  event PANEL CONTROL [TEXT]       a control event with its event text, e.g. event 1 11 changed=7\n"
-         "  request [TEXT]                   a parent request; its reply is shown\n"
-         "  numbered N                       a numbered event\n"
-         "  raw TYPE [DATUM]                 any message type with a whole number as its datum\n"
-         "  set PANEL CONTROL NAME=VALUE     set a property as a user typing into the control would\n"
-         "  show [PANEL]                     show a panel's controls (every panel when none is named)\n"
-         "  delete                           delete the component\n"
-         "  expect sent TEXT                 the next command the last step sent is TEXT\n"
-         "  expect nothing-else              the last step sent no further command\n"
-         "  expect reply TEXT                the last request's reply is TEXT\n"
-         "  expect no-reply                  the last request's reply was null\n"
-         "  expect property PANEL CONTROL NAME=VALUE   the property holds VALUE\n";
-}
+void writeStepHelp(std::ostream &out) { writeStepList(out); }
 
 int run_main(int argc, char **argv) {
   run_arguments args;
@@ -133,15 +112,10 @@ int run_main(int argc, char **argv) {
   const bool prompt = args.session.empty() && stdinIsTerminal();
   const std::string sessionName = args.session.empty() || args.session == "-" ? "<stdin>" : args.session;
   if (!prompt) {
-    std::string text;
-    if (args.session.empty() || args.session == "-") {
-      readAll(std::cin, text);
-    } else {
-      std::ifstream in(args.session, std::ios::binary);
-      if (!in || !readAll(in, text)) {
-        std::cerr << "vorn-host: " << args.session << ": cannot read the session file\n";
-        return exit_bad_input;
-      }
+    std::string text, error;
+    if (!readSessionFile(args.session, text, error)) {
+      std::cerr << "vorn-host: " << error << '\n';
+      return exit_bad_input;
     }
     std::vector<std::string> errors;
     steps = parseSession(text, sessionName, args.path, errors);

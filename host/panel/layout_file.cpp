@@ -1,34 +1,17 @@
 #include "panel/layout_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "panel/naming.h"
+#include "text/file_text.h"
 #include "text/text_escape.h"
+#include "text/text_lines.h"
+#include "text/words.h"
 
 namespace vorn_host {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-void skipSpace(std::string_view &s) {
-  while (!s.empty() && isSpace(s.front()))
-    s.remove_prefix(1);
-}
-
-std::string_view takeWord(std::string_view &s) {
-  std::size_t n = 0;
-  while (n < s.size() && !isSpace(s[n]))
-    ++n;
-  std::string_view word = s.substr(0, n);
-  s.remove_prefix(n);
-  return word;
-}
-
 // A value: a bare word without quotes, or a double-quoted text with escapes. Leaves `s` after it.
 bool takeValue(std::string_view &s, std::string &value, std::string &error) {
   if (s.empty() || s.front() != '"') {
@@ -59,8 +42,7 @@ bool takeValue(std::string_view &s, std::string &value, std::string &error) {
 
 // One "control" line after its keyword.
 bool parseControl(std::string_view rest, control &c, std::string &error) {
-  skipSpace(rest);
-  const std::string_view id = takeWord(rest);
+  const std::string_view id = nextWord(rest);
   if (id.empty()) {
     error = "a control needs an id";
     return false;
@@ -70,6 +52,7 @@ bool parseControl(std::string_view rest, control &c, std::string &error) {
     return false;
   }
   c.id.assign(id);
+  std::unordered_set<std::string_view> names; // views into the line, which outlives them
   for (skipSpace(rest); !rest.empty(); skipSpace(rest)) {
     std::size_t equals = 0;
     while (equals < rest.size() && rest[equals] != '=' && !isSpace(rest[equals]))
@@ -83,7 +66,7 @@ bool parseControl(std::string_view rest, control &c, std::string &error) {
       error = "invalid property name \"" + std::string(name) + "\"";
       return false;
     }
-    if (c.find(name) != nullptr) {
+    if (!names.insert(name).second) {
       error = "property \"" + std::string(name) + "\" given twice";
       return false;
     }
@@ -99,41 +82,17 @@ bool parseControl(std::string_view rest, control &c, std::string &error) {
 }
 } // namespace
 
-bool validControlId(std::string_view id) {
-  if (id.empty())
-    return false;
-  for (char c : id)
-    if (!isLetter(c) && !isDigit(c) && c != '.' && c != '-')
-      return false;
-  return true;
-}
-
-bool validPropertyName(std::string_view name) {
-  if (name.empty() || !isLetter(name.front()) || name == "all")
-    return false;
-  for (char c : name)
-    if (!isLetter(c) && !isDigit(c))
-      return false;
-  return true;
-}
-
 bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls,
                  std::string &error) {
   controls.clear();
-  std::vector<std::size_t> firstLine; // the line of each control, for duplicates
-  std::size_t lineNumber = 0;
-  while (!text.empty()) {
-    ++lineNumber;
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
+  std::unordered_map<std::string_view, int> firstLine; // each id's line, for duplicates
+  text_lines lines(text);
+  for (std::string_view line; lines.next(line);) {
     const auto fail = [&](const std::string &message) {
-      error = file + ":" + std::to_string(lineNumber) + ": " + message;
+      error = file + ":" + std::to_string(lines.number()) + ": " + message;
       return false;
     };
-    if (line.find('\0') != std::string_view::npos)
+    if (holdsNul(line))
       return fail("a NUL byte; a layout file is text");
     skipSpace(line);
     if (line.empty() || line.front() == '#')
@@ -144,33 +103,22 @@ bool parseLayout(std::string_view text, const std::string &file, std::vector<con
     control c;
     if (!parseControl(line, c, error))
       return fail(error);
-    for (std::size_t i = 0; i < controls.size(); ++i)
-      if (controls[i].id == c.id)
-        return fail("control \"" + c.id + "\" already given on line " + std::to_string(firstLine[i]));
+    const std::string_view id = nextWord(line); // the id again, as a view into the text
+    const auto [first, added] = firstLine.emplace(id, lines.number());
+    if (!added)
+      return fail("control \"" + c.id + "\" already given on line " + std::to_string(first->second));
     controls.push_back(std::move(c));
-    firstLine.push_back(lineNumber);
   }
   return true;
 }
 
 bool loadLayout(const std::string &file, std::vector<control> &controls, std::string &error) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(file, ignored)) {
-    error = file + ": cannot read: it is a directory";
+  std::string text, reason;
+  if (!readFileText(file, text, reason)) {
+    error = file + ": cannot read: " + reason;
     return false;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = file + ": cannot read: " + std::strerror(errno);
-    return false;
-  }
-  return parseLayout(text.str(), file, controls, error);
+  return parseLayout(text, file, controls, error);
 }
 
 namespace {

@@ -24,11 +24,6 @@ bool loadLayout(const std::string &file, std::vector<control> &controls, std::st
 // `c` as a layout line, as parseLayout reads it back.
 std::string layoutLine(const control &c);
 
-// Ids are letters, digits, '_', '.' and '-'; property names letters, digits and '_', not starting
-// with a digit, and never "all" (which asks for every property).
-bool validControlId(std::string_view id);
-bool validPropertyName(std::string_view name);
-
 } // namespace vorn_host
 
 #endif

@@ -1,6 +1,7 @@
 #include "panel/panel_host.h"
 
 #include "panel/layout_file.h"
+#include "panel/naming.h"
 
 namespace vorn_host {
 
@@ -44,15 +45,10 @@ std::optional<std::string> panel_host::panelShow(const host_command &c) {
 }
 
 control *panel_host::findControl(const host_command &c, const char *what) {
-  panel *p = panels_.find(c.panel);
-  if (p == nullptr) {
-    note(std::string(what) + ": no panel " + std::string(c.panel) + " is shown: answered null");
-    return nullptr;
-  }
-  control *found = p->find(c.control);
+  std::string missing;
+  control *found = panels_.findControl(c.panel, c.control, missing);
   if (found == nullptr)
-    note(std::string(what) + ": panel " + p->id + " has no control " + std::string(c.control) +
-         ": answered null");
+    note(std::string(what) + ": " + missing + ": answered null");
   return found;
 }
 

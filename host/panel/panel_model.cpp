@@ -47,4 +47,22 @@ const panel *panel_model::find(std::string_view panelId) const {
   return const_cast<panel_model *>(this)->find(panelId);
 }
 
+control *panel_model::findControl(std::string_view panelId, std::string_view controlId,
+                                  std::string &missing) {
+  panel *p = find(panelId);
+  if (p == nullptr) {
+    missing = "no panel " + std::string(panelId) + " is shown";
+    return nullptr;
+  }
+  control *c = p->find(controlId);
+  if (c == nullptr)
+    missing = "panel " + p->id + " has no control " + std::string(controlId);
+  return c;
+}
+
+const control *panel_model::findControl(std::string_view panelId, std::string_view controlId,
+                                        std::string &missing) const {
+  return const_cast<panel_model *>(this)->findControl(panelId, controlId, missing);
+}
+
 } // namespace vorn_host

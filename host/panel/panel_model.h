@@ -33,6 +33,11 @@ public:
   void show(panel p);
   panel *find(std::string_view panelId);
   const panel *find(std::string_view panelId) const;
+  // The control `controlId` on panel `panelId`; null when there is none, with what is missing in
+  // `missing`: "no panel 1 is shown" or "panel 1 has no control 7".
+  control *findControl(std::string_view panelId, std::string_view controlId, std::string &missing);
+  const control *findControl(std::string_view panelId, std::string_view controlId,
+                             std::string &missing) const;
   const std::vector<panel> &panels() const { return panels_; }
 
 private:

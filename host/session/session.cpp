@@ -1,61 +1,146 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <cstdint>
 
-#include "panel/layout_file.h"
+#include "panel/naming.h"
 #include "text/decimal.h"
+#include "text/file_text.h"
 #include "text/text_escape.h"
+#include "text/text_lines.h"
+#include "text/words.h"
 
 namespace vorn_host {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
+const std::vector<step_form> forms = {
+    {step_kind::event, "event", "PANEL CONTROL [TEXT]", step_fields::panel_control_text, step_role::message,
+     "a panel and a control", "a control event with its event text, e.g. event 1 11 changed=7", false},
+    {step_kind::request, "request", "[TEXT]", step_fields::text, step_role::message, "",
+     "a parent request; its reply is shown", false},
+    {step_kind::numbered, "numbered", "N", step_fields::number, step_role::message, "a whole number",
+     "a numbered event", false},
+    {step_kind::raw, "raw", "TYPE [DATUM]", step_fields::type_and_datum, step_role::message, "a message type",
+     "any message type with a whole number as its datum", false},
+    {step_kind::set, "set", "PANEL CONTROL NAME=VALUE", step_fields::valid_property_value,
+     step_role::host_action, "a panel, a control and a property",
+     "set a property as a user typing into the control would", false},
+    {step_kind::show, "show", "[PANEL]", step_fields::optional_panel, step_role::view, "",
+     "draw a panel (every panel when none is named)", false},
+    {step_kind::remove, "delete", "", step_fields::none, step_role::host_action, "", "delete the component",
+     false},
+    {step_kind::expect_sent, "expect sent", "TEXT", step_fields::required_text, step_role::expectation,
+     "the command text; for none, write expect nothing-else", "the next command the last step sent is TEXT",
+     false},
+    {step_kind::expect_nothing_else, "expect nothing-else", "", step_fields::none, step_role::expectation, "",
+     "the last step sent no further command", false},
+    {step_kind::expect_reply, "expect reply", "TEXT", step_fields::text, step_role::expectation, "",
+     "the last request's reply is TEXT", false},
+    {step_kind::expect_no_reply, "expect no-reply", "", step_fields::none, step_role::expectation, "",
+     "the last request's reply was null", false},
+    {step_kind::expect_property, "expect property", "PANEL CONTROL NAME=VALUE", step_fields::property_value,
+     step_role::expectation, "a panel, a control and NAME=VALUE", "the property holds VALUE", false},
+    {step_kind::help, "help", "", step_fields::none, step_role::view, "", "this list", true},
+    {step_kind::quit, "quit", "", step_fields::none, step_role::view, "",
+     "delete the component if it is there and end (or end of input)", true},
+};
 
-void skipSpace(std::string_view &s) {
-  while (!s.empty() && isSpace(s.front()))
-    s.remove_prefix(1);
+// A form's first word and, for "expect ...", its second.
+std::string_view firstWord(const step_form &form) {
+  const std::string_view words = form.words;
+  return words.substr(0, words.find(' '));
 }
 
-// The next word of `rest` (runs of spaces separate words); empty at the end of the line.
-std::string_view word(std::string_view &rest) {
-  skipSpace(rest);
-  std::size_t n = 0;
-  while (n < rest.size() && !isSpace(rest[n]))
-    ++n;
-  std::string_view w = rest.substr(0, n);
-  rest.remove_prefix(n);
-  return w;
+std::string_view secondWord(const step_form &form) {
+  const std::string_view words = form.words;
+  const std::size_t space = words.find(' ');
+  return space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
 }
 
-// What is left of the line after its fields: the free text.
-std::string_view remainder(std::string_view &rest) {
-  skipSpace(rest);
-  std::string_view text = rest;
-  rest = std::string_view();
-  return text;
+// The number of single-character insertions, deletions and substitutions that turn `a` into `b`.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
 }
 
-bool atEnd(std::string_view rest) {
-  skipSpace(rest);
-  return rest.empty();
+// "; did you mean "WORD"?" for the candidate closest to `word`, when it is close enough to be a typo
+// of it (at most two edits, and fewer than half its letters); else nothing.
+std::string didYouMean(std::string_view word, const std::vector<std::string_view> &candidates) {
+  std::string_view best;
+  std::size_t bestDistance = 3;
+  for (std::string_view c : candidates) {
+    const std::size_t d = editDistance(word, c);
+    if (d < bestDistance && d * 2 < c.size()) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  return best.empty() ? std::string() : "; did you mean \"" + std::string(best) + "\"?";
+}
+
+// "a, b and c"
+std::string listed(const std::vector<std::string_view> &words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0)
+      out += i + 1 == words.size() ? " and " : ", ";
+    out += words[i];
+  }
+  return out;
 }
 
 bool isAction(step_kind kind) {
-  return kind == step_kind::event || kind == step_kind::request || kind == step_kind::numbered ||
-         kind == step_kind::raw || kind == step_kind::set || kind == step_kind::remove;
-}
-
-bool reachesComponent(step_kind kind) {
-  return kind == step_kind::event || kind == step_kind::request || kind == step_kind::numbered ||
-         kind == step_kind::raw;
+  const step_role r = stepForm(kind).role;
+  return r == step_role::message || r == step_role::host_action;
 }
 } // namespace
 
-bool isExpectation(step_kind kind) {
-  return kind == step_kind::expect_sent || kind == step_kind::expect_nothing_else ||
-         kind == step_kind::expect_reply || kind == step_kind::expect_no_reply ||
-         kind == step_kind::expect_property;
+const std::vector<step_form> &stepForms() { return forms; }
+
+const step_form &stepForm(step_kind kind) {
+  return *std::find_if(forms.begin(), forms.end(), [&](const step_form &f) { return f.kind == kind; });
 }
+
+std::string formText(const step_form &form) {
+  std::string text = form.words;
+  if (*form.fields != '\0')
+    text += std::string(" ") + form.fields;
+  return text;
+}
+
+void writeStepList(std::ostream &out, bool withPromptWords) {
+  out << "Steps (one a line; # starts a comment; TEXT takes \\n \\t \\\\ \\\" \\xHH and ${path}):\n";
+  const auto write = [&](bool promptOnly) {
+    const std::size_t column = 33;
+    for (const step_form &f : forms) {
+      if (f.promptOnly != promptOnly)
+        continue;
+      const std::string form = formText(f);
+      out << "  " << form << std::string(form.size() + 3 <= column ? column - form.size() : 3, ' ') << f.help
+          << '\n';
+    }
+  };
+  write(false);
+  if (withPromptWords) {
+    out << "At the prompt also:\n";
+    write(true);
+  }
+}
+
+bool isExpectation(step_kind kind) { return stepForm(kind).role == step_role::expectation; }
+
+bool reachesComponent(step_kind kind) { return stepForm(kind).role == step_role::message; }
 
 bool session_parser::resolveText(std::string_view raw, std::string &out, std::string &error) const {
   std::string text;
@@ -87,6 +172,10 @@ bool session_parser::resolveText(std::string_view raw, std::string &out, std::st
 bool session_parser::parseLine(std::string_view text, int line, session_step &out, bool &isStep,
                                std::string &error) {
   isStep = false;
+  if (holdsNul(text)) {
+    error = "a NUL byte; a session line is text, and texts end at a NUL";
+    return false;
+  }
   while (!text.empty() && (isSpace(text.back()) || text.back() == '\r'))
     text.remove_suffix(1);
   skipSpace(text);
@@ -96,8 +185,11 @@ bool session_parser::parseLine(std::string_view text, int line, session_step &ou
   out.line = line;
   out.source.assign(text);
   std::string_view rest = text;
-  const std::string_view keyword = word(rest);
-  if (!parseStep(keyword, rest, out, error))
+  const step_form *form = findForm(rest, error);
+  if (form == nullptr)
+    return false;
+  out.kind = form->kind;
+  if (!parseFields(*form, rest, out, error))
     return false;
   if (reachesComponent(out.kind) && deleted_) {
     error = "the component is deleted; no message can reach it";
@@ -118,151 +210,157 @@ bool session_parser::parseLine(std::string_view text, int line, session_step &ou
   return true;
 }
 
-bool session_parser::parseStep(std::string_view keyword, std::string_view rest, session_step &out,
-                               std::string &error) {
-  const auto noMore = [&](const char *form) {
-    if (atEnd(rest))
-      return true;
-    error = std::string("unexpected text after the step; the form is: ") + form;
-    return false;
-  };
-  long long number = 0;
-  if (keyword == "event") {
-    out.kind = step_kind::event;
-    out.panel.assign(word(rest));
-    out.control.assign(word(rest));
-    if (out.control.empty()) {
-      error = "event needs a panel and a control: event PANEL CONTROL [TEXT]";
-      return false;
-    }
-    return resolveText(remainder(rest), out.text, error);
+const step_form *session_parser::findForm(std::string_view &rest, std::string &error) const {
+  const auto readable = [&](const step_form &f) { return promptWords_ || !f.promptOnly; };
+  const std::string_view keyword = nextWord(rest);
+  std::vector<std::string_view> firstWords, secondWords;
+  const step_form *alone = nullptr;
+  for (const step_form &f : forms) {
+    if (!readable(f))
+      continue;
+    if (std::find(firstWords.begin(), firstWords.end(), firstWord(f)) == firstWords.end())
+      firstWords.push_back(firstWord(f));
+    if (firstWord(f) != keyword)
+      continue;
+    if (secondWord(f).empty())
+      alone = &f;
+    else
+      secondWords.push_back(secondWord(f));
   }
-  if (keyword == "request") {
-    out.kind = step_kind::request;
-    return resolveText(remainder(rest), out.text, error);
+  if (alone != nullptr)
+    return alone;
+  if (secondWords.empty()) {
+    error = "unknown step \"" + std::string(keyword) + "\"" + didYouMean(keyword, firstWords);
+    return nullptr;
   }
-  if (keyword == "numbered") {
-    out.kind = step_kind::numbered;
-    if (!parseDecimal(word(rest), INT32_MIN, INT32_MAX, number)) {
-      error = "numbered needs a whole number: numbered N";
-      return false;
-    }
-    out.number = static_cast<int>(number);
-    return noMore("numbered N");
-  }
-  if (keyword == "raw") {
-    out.kind = step_kind::raw;
-    if (!parseDecimal(word(rest), INT32_MIN, INT32_MAX, number)) {
-      error = "raw needs a message type: raw TYPE [DATUM]";
-      return false;
-    }
-    out.number = static_cast<int>(number);
-    const std::string_view datum = word(rest);
-    if (!datum.empty() && !parseDecimal(datum, INTPTR_MIN, INTPTR_MAX, number)) {
-      error = "the datum of raw is a whole number that fits a pointer";
-      return false;
-    }
-    out.datum = datum.empty() ? 0 : static_cast<std::intptr_t>(number);
-    if (out.number == 2) {
-      error = "a control event carries a record the host builds: use event PANEL CONTROL [TEXT]";
-      return false;
-    }
-    if ((out.number == 3 || out.number == 5) && out.datum != 0) {
-      error = "types 3 and 5 carry a text or a block; raw gives them only the datum 0 (null)";
-      return false;
-    }
-    return noMore("raw TYPE [DATUM]");
-  }
-  if (keyword == "delete") {
-    out.kind = step_kind::remove;
-    return noMore("delete");
-  }
-  if (keyword == "show") {
-    out.kind = step_kind::show;
-    out.panel.assign(word(rest));
-    return noMore("show [PANEL]");
-  }
-  if (keyword == "expect")
-    return parseExpect(rest, out, error);
-  if (keyword != "set") {
-    error = "unknown step \"" + std::string(keyword) + "\"";
-    return false;
-  }
-  out.kind = step_kind::set;
-  out.panel.assign(word(rest));
-  out.control.assign(word(rest));
-  const std::string_view assignment = remainder(rest);
-  const std::size_t equals = assignment.find('=');
-  if (out.control.empty() || equals == std::string_view::npos) {
-    error = "set needs a panel, a control and a property: set PANEL CONTROL NAME=VALUE";
-    return false;
-  }
-  out.name.assign(assignment.substr(0, equals));
-  if (!validPropertyName(out.name)) {
-    error = "invalid property name \"" + out.name + "\"";
-    return false;
-  }
-  return resolveText(assignment.substr(equals + 1), out.text, error);
+  // "expect" is the one word that takes a second.
+  const std::string_view what = nextWord(rest);
+  for (const step_form &f : forms)
+    if (readable(f) && firstWord(f) == keyword && secondWord(f) == what)
+      return &f;
+  error = "unknown expectation \"" + std::string(what) + "\"; known are " + listed(secondWords) +
+          didYouMean(what, secondWords);
+  return nullptr;
 }
 
-bool session_parser::parseExpect(std::string_view rest, session_step &out, std::string &error) {
-  const std::string_view what = word(rest);
-  if (what == "sent") {
-    out.kind = step_kind::expect_sent;
-    if (atEnd(rest)) {
-      error = "expect sent needs the command text; for none, write expect nothing-else";
-      return false;
-    }
-    return resolveText(remainder(rest), out.text, error);
-  }
-  if (what == "reply") {
-    out.kind = step_kind::expect_reply;
-    return resolveText(remainder(rest), out.text, error);
-  }
-  if (what == "nothing-else" || what == "no-reply") {
-    out.kind = what == "no-reply" ? step_kind::expect_no_reply : step_kind::expect_nothing_else;
-    if (atEnd(rest))
-      return true;
-    error = "unexpected text after expect " + std::string(what);
+bool session_parser::parseFields(const step_form &form, std::string_view rest, session_step &out,
+                                 std::string &error) const {
+  const auto lacking = [&] {
+    error = std::string(form.words) + " needs " + form.needs;
+    if (form.role != step_role::expectation)
+      error += ": " + formText(form);
     return false;
+  };
+  const auto noMore = [&] {
+    if (atLineEnd(rest))
+      return true;
+    error = form.role == step_role::expectation
+                ? "unexpected text after " + std::string(form.words)
+                : "unexpected text after the step; the form is: " + formText(form);
+    return false;
+  };
+  switch (form.shape) {
+  case step_fields::none:
+    return noMore();
+  case step_fields::text:
+    return resolveText(restOfLine(rest), out.text, error);
+  case step_fields::required_text:
+    if (atLineEnd(rest))
+      return lacking();
+    return resolveText(restOfLine(rest), out.text, error);
+  case step_fields::number: {
+    long long number = 0;
+    if (!parseDecimal(nextWord(rest), INT32_MIN, INT32_MAX, number))
+      return lacking();
+    out.number = static_cast<int>(number);
+    return noMore();
   }
-  if (what == "property") {
-    out.kind = step_kind::expect_property;
-    out.panel.assign(word(rest));
-    out.control.assign(word(rest));
-    const std::string_view assignment = remainder(rest);
+  case step_fields::type_and_datum: {
+    long long type = 0;
+    if (!parseDecimal(nextWord(rest), INT32_MIN, INT32_MAX, type))
+      return lacking();
+    out.number = static_cast<int>(type);
+    return parseRaw(rest, out, error) && noMore();
+  }
+  case step_fields::panel_control_text:
+    out.panel.assign(nextWord(rest));
+    out.control.assign(nextWord(rest));
+    if (out.control.empty())
+      return lacking();
+    return resolveText(restOfLine(rest), out.text, error);
+  case step_fields::optional_panel:
+    out.panel.assign(nextWord(rest));
+    return noMore();
+  case step_fields::property_value:
+  case step_fields::valid_property_value: {
+    out.panel.assign(nextWord(rest));
+    out.control.assign(nextWord(rest));
+    const std::string_view assignment = restOfLine(rest);
     const std::size_t equals = assignment.find('=');
-    if (out.control.empty() || equals == std::string_view::npos) {
-      error = "expect property needs a panel, a control and NAME=VALUE";
+    if (out.control.empty() || equals == std::string_view::npos)
+      return lacking();
+    out.name.assign(assignment.substr(0, equals));
+    if (form.shape == step_fields::valid_property_value && !validPropertyName(out.name)) {
+      error = "invalid property name \"" + out.name + "\"";
       return false;
     }
-    out.name.assign(assignment.substr(0, equals));
     return resolveText(assignment.substr(equals + 1), out.text, error);
   }
-  error = "unknown expectation \"" + std::string(what) +
-          "\"; known are sent, nothing-else, reply, no-reply and property";
+  }
   return false;
+}
+
+// The datum of "raw TYPE [DATUM]" (any whole number a pointer holds, negative ones down to the least
+// intptr_t) and what the type allows.
+bool session_parser::parseRaw(std::string_view &rest, session_step &out, std::string &error) const {
+  const std::string_view datum = nextWord(rest);
+  long long negative = 0;
+  unsigned long long positive = 0;
+  if (datum.empty())
+    out.datum = 0;
+  else if (parseDecimal(datum, INTPTR_MIN, 0, negative))
+    out.datum = static_cast<std::intptr_t>(negative);
+  else if (parseUnsignedDecimal(datum, UINTPTR_MAX, positive))
+    out.datum = static_cast<std::intptr_t>(static_cast<std::uintptr_t>(positive));
+  else {
+    error = "the datum of raw is a whole number that fits a pointer";
+    return false;
+  }
+  if (out.number == 2) {
+    error = "a control event carries a record the host builds: use event PANEL CONTROL [TEXT]";
+    return false;
+  }
+  if ((out.number == 3 || out.number == 5) && out.datum != 0) {
+    error = "types 3 and 5 carry a text or a block; raw gives them only the datum 0 (null)";
+    return false;
+  }
+  return true;
 }
 
 std::vector<session_step> parseSession(std::string_view text, const std::string &file,
                                        const std::string &path, std::vector<std::string> &errors) {
   std::vector<session_step> steps;
   session_parser parser(path);
-  int line = 0;
-  while (!text.empty()) {
-    ++line;
-    const std::size_t end = text.find('\n');
-    const std::string_view content = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  text_lines lines(text);
+  for (std::string_view content; lines.next(content);) {
     session_step step;
     bool isStep = false;
     std::string error;
-    if (!parser.parseLine(content, line, step, isStep, error))
-      errors.push_back(file + ":" + std::to_string(line) + ": " + error);
+    if (!parser.parseLine(content, lines.number(), step, isStep, error))
+      errors.push_back(file + ":" + std::to_string(lines.number()) + ": " + error);
     else if (isStep)
       steps.push_back(std::move(step));
   }
   return steps;
+}
+
+bool readSessionFile(const std::string &path, std::string &text, std::string &error) {
+  const bool standardInput = path.empty() || path == "-";
+  std::string reason;
+  if (standardInput ? readStandardInput(text, reason) : readFileText(path, text, reason))
+    return true;
+  error = (standardInput ? std::string("<stdin>") : path) + ": cannot read the session file: " + reason;
+  return false;
 }
 
 } // namespace vorn_host

@@ -5,6 +5,7 @@
 #define VORN_HOST_SESSION_H
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,53 @@ enum class step_kind {
   expect_reply,        // expect reply TEXT
   expect_no_reply,     // expect no-reply
   expect_property,     // expect property PANEL CONTROL NAME=VALUE
+  help,                // help (the prompt's)
+  quit,                // quit (the prompt's)
 };
+
+// What a step does, which decides what may follow it.
+enum class step_role {
+  message,     // sends a message to the component: event, request, numbered, raw
+  host_action, // changes the host's side: set, delete
+  view,        // shows and changes nothing: show, and the prompt's words
+  expectation, // checks the last step that acted
+};
+
+// The fields that follow a step's words, which decide how the rest of its line is read.
+enum class step_fields {
+  none,                 // nothing
+  text,                 // [TEXT]
+  required_text,        // TEXT
+  number,               // N
+  type_and_datum,       // TYPE [DATUM]
+  panel_control_text,   // PANEL CONTROL [TEXT]
+  optional_panel,       // [PANEL]
+  property_value,       // PANEL CONTROL NAME=VALUE, any NAME
+  valid_property_value, // PANEL CONTROL NAME=VALUE, NAME a property name
+};
+
+// One form of step: the parser, its error messages and the listing of steps are made from the table
+// of them.
+struct step_form {
+  step_kind kind;
+  const char *words;  // "event", "expect sent"
+  const char *fields; // as written in the listing: "PANEL CONTROL [TEXT]"
+  step_fields shape;
+  step_role role;
+  const char *needs; // what a line without its fields lacks: "a panel and a control"
+  const char *help;  // the listing's line
+  bool promptOnly;   // read only at the prompt, never in a session file
+};
+
+// Every step form, in the order the listing gives them.
+const std::vector<step_form> &stepForms();
+const step_form &stepForm(step_kind kind);
+
+// "event PANEL CONTROL [TEXT]": the words and the fields of `form`.
+std::string formText(const step_form &form);
+
+// Writes the listing of the steps a session file takes (with the prompt's words when asked).
+void writeStepList(std::ostream &out, bool withPromptWords = false);
 
 struct session_step {
   step_kind kind = step_kind::show;
@@ -39,24 +86,31 @@ struct session_step {
 };
 
 bool isExpectation(step_kind kind);
+// True for the steps that send a message to the component (none can follow its deletion).
+bool reachesComponent(step_kind kind);
 
 // Reads session lines one at a time, keeping what the checks between lines need: which step came
 // last (an "expect reply" follows a request) and whether the component is deleted yet.
 class session_parser {
 public:
-  // `path` is what ${path} stands for in texts: the component's directory.
-  explicit session_parser(std::string path) : path_(std::move(path)) {}
+  // `path` is what ${path} stands for in texts: the component's directory. The prompt's own words
+  // (help, quit, ...) are read only when `promptWords` is set.
+  explicit session_parser(std::string path, bool promptWords = false)
+      : path_(std::move(path)), promptWords_(promptWords) {}
 
   // Parses one line (numbered `line`). Returns false with a reason in `error` for a bad line; true
   // with `*isStep` false for a blank or comment line.
   bool parseLine(std::string_view text, int line, session_step &out, bool &isStep, std::string &error);
 
 private:
-  bool parseStep(std::string_view keyword, std::string_view rest, session_step &out, std::string &error);
-  bool parseExpect(std::string_view rest, session_step &out, std::string &error);
+  // The form the line's words name, or null with the reason in `error`; leaves `rest` after them.
+  const step_form *findForm(std::string_view &rest, std::string &error) const;
+  bool parseFields(const step_form &form, std::string_view rest, session_step &out, std::string &error) const;
+  bool parseRaw(std::string_view &rest, session_step &out, std::string &error) const;
   bool resolveText(std::string_view raw, std::string &out, std::string &error) const;
 
   std::string path_;
+  bool promptWords_ = false;
   step_kind lastAction_ = step_kind::show; // "show" stands for the creation before any step
   int lastRawType_ = 0;
   bool deleted_ = false;
@@ -66,6 +120,10 @@ private:
 // the steps are usable only when `errors` is empty.
 std::vector<session_step> parseSession(std::string_view text, const std::string &file,
                                        const std::string &path, std::vector<std::string> &errors);
+
+// Reads a session file's text; `path` "-" or empty is standard input. False, with "FILE: cannot read
+// the session file: REASON" in `error` (FILE "<stdin>" for standard input), when it cannot be read.
+bool readSessionFile(const std::string &path, std::string &text, std::string &error);
 
 } // namespace vorn_host
 

@@ -46,8 +46,7 @@ void session_runner::run(const session_step &step, const std::string &where) {
 }
 
 void session_runner::act(const session_step &step, const std::string &where) {
-  const bool toComponent = step.kind == step_kind::event || step.kind == step_kind::request ||
-                           step.kind == step_kind::numbered || step.kind == step_kind::raw;
+  const bool toComponent = reachesComponent(step.kind);
   if (toComponent && host_.component() == nullptr) {
     fail(where, "there is no component to send to");
     return;
@@ -70,11 +69,10 @@ void session_runner::act(const session_step &step, const std::string &where) {
     rawMessage(step);
     break;
   case step_kind::set: {
-    panel *p = host_.panels().find(step.panel);
-    control *c = p ? p->find(step.control) : nullptr;
+    std::string missing;
+    control *c = host_.panels().findControl(step.panel, step.control, missing);
     if (c == nullptr)
-      fail(where, p ? "panel " + step.panel + " has no control " + step.control
-                    : "no panel " + step.panel + " is shown");
+      fail(where, missing);
     else
       c->set(step.name, step.text);
     break;
@@ -130,7 +128,6 @@ void session_runner::expectation(const session_step &step, const std::string &wh
 }
 
 void session_runner::check(const session_step &step, const std::string &where) {
-  const auto shown = [](const std::optional<std::string> &text) { return text ? quote(*text) : "null"; };
   switch (step.kind) {
   case step_kind::expect_sent: {
     const message *m = nextCommand();
@@ -154,14 +151,12 @@ void session_runner::check(const session_step &step, const std::string &where) {
     expectation(step, where, !lastReply_, "the reply was " + shown(lastReply_));
     break;
   case step_kind::expect_property: {
-    const panel *p = host_.panels().find(step.panel);
-    const control *c = p ? p->find(step.control) : nullptr;
+    std::string missing;
+    const control *c = host_.panels().findControl(step.panel, step.control, missing);
     const std::string *value = c ? c->find(step.name) : nullptr;
     if (value == nullptr)
       expectation(step, where, false,
-                  !p   ? "no panel " + step.panel + " is shown"
-                  : !c ? "panel " + step.panel + " has no control " + step.control
-                       : "control " + step.control + " has no property " + step.name);
+                  c ? "control " + step.control + " has no property " + step.name : missing);
     else
       expectation(step, where, *value == step.text, step.name + " is " + quote(*value));
     break;

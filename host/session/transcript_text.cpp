@@ -20,8 +20,6 @@ std::string commandText(const std::string &text) {
   return out;
 }
 
-std::string shown(const std::optional<std::string> &text) { return text ? quote(*text) : "null"; }
-
 // The host records a control event as "PANEL CONTROL TEXT".
 std::string controlEventText(const std::string &data) {
   const std::size_t first = data.find(' ');

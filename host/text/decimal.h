@@ -9,6 +9,9 @@ namespace vorn_host {
 // True when `text` is a decimal number within [min, max]; `out` then holds it.
 bool parseDecimal(std::string_view text, long long min, long long max, long long &out);
 
+// True when `text` is digits only, a number no larger than `max`; `out` then holds it.
+bool parseUnsignedDecimal(std::string_view text, unsigned long long max, unsigned long long &out);
+
 } // namespace vorn_host
 
 #endif

@@ -62,10 +62,7 @@ bool unescape(std::string_view text, std::string &out, std::string &error) {
   return true;
 }
 
-namespace {
-// Bytes above 0x7f are escaped too when `highBytes` is set (JSON strings must be valid UTF-8; a
-// component's texts are 8-bit).
-std::string escaped(std::string_view text, const char *controlFormat, bool highBytes) {
+std::string quote(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
@@ -78,9 +75,9 @@ std::string escaped(std::string_view text, const char *controlFormat, bool highB
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f || (highBytes && byte > 0x7f)) {
+    } else if (byte < 0x20 || byte == 0x7f) {
       char code[8];
-      std::snprintf(code, sizeof code, controlFormat, byte);
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
       out += code;
     } else {
       out += c;
@@ -89,10 +86,7 @@ std::string escaped(std::string_view text, const char *controlFormat, bool highB
   out += '"';
   return out;
 }
-} // namespace
 
-std::string quote(std::string_view text) { return escaped(text, "\\x%02X", false); }
-
-std::string jsonString(std::string_view text) { return escaped(text, "\\u%04X", true); }
+std::string shown(const std::optional<std::string> &text) { return text ? quote(*text) : "null"; }
 
 } // namespace vorn_host

@@ -1,8 +1,9 @@
 // Escapes shared by the host's text formats: the layout file's quoted values, the session file's
-// texts, the transcript's display of texts and the JSON trace.
+// texts and the transcript's display of texts.
 #ifndef VORN_HOST_TEXT_ESCAPE_H
 #define VORN_HOST_TEXT_ESCAPE_H
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ bool unescape(std::string_view text, std::string &out, std::string &error);
 // and the layout file read back.
 std::string quote(std::string_view text);
 
-// `text` as a JSON string literal, quotes included.
-std::string jsonString(std::string_view text);
+// A text as the transcript shows it: quoted, or null for none.
+std::string shown(const std::optional<std::string> &text);
 
 } // namespace vorn_host
 

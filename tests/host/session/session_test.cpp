@@ -1,3 +1,6 @@
+#include <map>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "session/session.h"
@@ -105,6 +108,16 @@ TEST(Session, EveryBadLineIsReportedWithFileAndLine) {
       {"raw 4\nexpect no-reply", "s:2: expect reply and expect no-reply follow a request"},
       {"delete\nevent 1 1 x", "s:2: the component is deleted; no message can reach it"},
       {"delete\nraw 7", "s:2: the component is deleted; no message can reach it"},
+      // An unknown word names the closest one when it looks like a typo of it.
+      {"evnt 1 1", "s:1: unknown step \"evnt\"; did you mean \"event\"?"},
+      {"Event 1 1", "s:1: unknown step \"Event\"; did you mean \"event\"?"},
+      {"requst x", "s:1: unknown step \"requst\"; did you mean \"request\"?"},
+      {"expct sent x", "s:1: unknown step \"expct\"; did you mean \"expect\"?"},
+      {"deleted", "s:1: unknown step \"deleted\"; did you mean \"delete\"?"},
+      {"xyz", "s:1: unknown step \"xyz\""},
+      {"help", "s:1: unknown step \"help\""}, // a word of the prompt only
+      {"expect snt PS", "s:1: unknown expectation \"snt\"; known are sent, nothing-else, reply, no-reply and "
+                        "property; did you mean \"sent\"?"},
   };
   for (const auto &c : cases) {
     std::vector<std::string> errors;
@@ -127,6 +140,60 @@ TEST(Session, AfterDeletionTheHostsOwnStepsStillWork) {
       "delete\nexpect sent AS\nset 1 11 text=x\nshow\nexpect property 1 11 text=x\n", "s", "", errors);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(steps.size(), 5u);
+}
+
+// Each form as the listing writes it, its fields filled in, reads back as its own kind.
+TEST(Session, EveryFormOfTheTableReadsAsWritten) {
+  const std::map<std::string, std::string> samples = {
+      {"PANEL", "1"}, {"CONTROL", "11"}, {"[TEXT]", "a b"}, {"TEXT", "x"},         {"N", "3"},
+      {"TYPE", "7"},  {"[DATUM]", "9"},  {"[PANEL]", "1"},  {"NAME=VALUE", "a=b"},
+  };
+  for (const step_form &form : stepForms()) {
+    std::string line = form.words;
+    std::istringstream fields(form.fields);
+    for (std::string field; fields >> field;) {
+      ASSERT_EQ(samples.count(field), 1u) << "no sample for " << field;
+      line += " " + samples.at(field);
+    }
+    session_parser parser("", true);
+    session_step step;
+    bool isStep = false;
+    std::string error;
+    ASSERT_TRUE(parser.parseLine("request", 1, step, isStep, error)); // what an expect reply follows
+    EXPECT_TRUE(parser.parseLine(line, 2, step, isStep, error)) << line << ": " << error;
+    EXPECT_TRUE(isStep) << line;
+    EXPECT_EQ(step.kind, form.kind) << line;
+    EXPECT_EQ(&stepForm(form.kind), &form) << line;
+  }
+}
+
+TEST(Session, TheListingHasEveryFormAndThePromptsWordsOnlyWhenAsked) {
+  std::ostringstream file, prompt;
+  writeStepList(file);
+  writeStepList(prompt, true);
+  for (const step_form &form : stepForms()) {
+    const std::string line = "\n  " + formText(form) + " ";
+    EXPECT_EQ(file.str().find(line) != std::string::npos, !form.promptOnly) << formText(form);
+    EXPECT_NE(prompt.str().find(line), std::string::npos) << formText(form);
+  }
+  EXPECT_NE(file.str().find("  expect property PANEL CONTROL NAME=VALUE   the property holds VALUE\n"),
+            std::string::npos)
+      << file.str();
+  EXPECT_EQ(file.str().find("At the prompt"), std::string::npos);
+  EXPECT_NE(prompt.str().find("At the prompt also:\n  help "), std::string::npos) << prompt.str();
+}
+
+TEST(Session, OnlyMessagesReachTheComponent) {
+  const std::map<step_kind, bool> reaches = {
+      {step_kind::event, true},         {step_kind::request, true},
+      {step_kind::numbered, true},      {step_kind::raw, true},
+      {step_kind::set, false},          {step_kind::show, false},
+      {step_kind::remove, false},       {step_kind::expect_sent, false},
+      {step_kind::expect_reply, false}, {step_kind::expect_property, false},
+      {step_kind::help, false},
+  };
+  for (const auto &[kind, expected] : reaches)
+    EXPECT_EQ(reachesComponent(kind), expected) << stepForm(kind).words;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "text/json_text.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {
@@ -45,7 +46,19 @@ TEST(TextEscape, JsonStringsAreValidJsonForAnyByte) {
   EXPECT_EQ(jsonString("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
   EXPECT_EQ(jsonString(std::string("\x01", 1)), "\"\\u0001\"");
   // 8-bit texts are not UTF-8: each high byte becomes its own code point.
-  EXPECT_EQ(jsonString("\xe9"), "\"\\u00E9\"");
+  EXPECT_EQ(jsonString("\xe9"), "\"\\u00e9\"");
+  // Every byte reads back as the character of its number.
+  std::string every;
+  for (int byte = 1; byte < 256; ++byte)
+    every += static_cast<char>(byte);
+  const std::string back = json_object::parse(jsonString(every)).get<std::string>();
+  EXPECT_EQ(back, jsonText(every).get<std::string>());
+  EXPECT_EQ(json_object::parse(jsonString(std::string("a\0b", 3))), jsonText(std::string("a\0b", 3)));
+}
+
+TEST(TextEscape, ShownTextsAreQuotedOrNull) {
+  EXPECT_EQ(shown(std::string("a\"b")), "\"a\\\"b\"");
+  EXPECT_EQ(shown(std::nullopt), "null");
 }
 
 } // namespace
