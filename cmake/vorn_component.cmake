@@ -24,11 +24,12 @@
 
 function(vorn_component_link_options target)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  if(NOT WIN32 AND NOT APPLE)
-    # The static C++ code linked in stays hidden; an unresolved name fails the link, not the load.
+  if(NOT WIN32 AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    # GNU-style linkers: the static C++ code linked in stays hidden; an unresolved name fails the
+    # link, not the load.
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   endif()
-  if(WIN32 AND VORN_COMPONENT_RUNTIME_DIR)
+  if(MINGW AND VORN_COMPONENT_RUNTIME_DIR)
     # A plug-in leaves its host's process as it found it: link a C++ runtime that starts no thread
     # and installs no exception handler (the win32-threads one of mingw-w64; its libraries come first).
     target_link_options(${target} PRIVATE -L${VORN_COMPONENT_RUNTIME_DIR})

@@ -1,6 +1,7 @@
 # The 64-bit Windows build and every test under wine: the unit and end-to-end tests, the export and
-# import check of the DLL, the interface layouts under clang in MSVC mode, and the MSVC-ABI test host
-# driving Vantrel.dll. One persistent wine server serves the whole run, so no test pays wine's start-up.
+# import check of the DLL, the interface layouts and every component-side source under clang in MSVC
+# mode, and the MSVC-ABI test host driving Vantrel.dll. One persistent wine server serves the whole
+# run, so no test pays wine's start-up.
 set -euo pipefail
 export WINEPREFIX="$PWD/build/windows-x64/wineprefix"
 export WINEDEBUG=-all
@@ -18,6 +19,6 @@ cmake --workflow --preset windows-x64
 
 # The Windows-only checks are ctest tests of the workflow above; make sure none has gone missing.
 listed=$(ctest --preset windows-x64 -N)
-for check in component_exports msvc_layouts msvc_abi_host dll_in_process; do
+for check in component_exports msvc_layouts msvc_sources msvc_abi_host dll_in_process; do
   grep -q ": $check\$" <<<"$listed" || { echo "the Windows check $check is not registered"; exit 1; }
 done
