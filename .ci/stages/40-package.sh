@@ -1,18 +1,46 @@
-# The installed package: install into a temporary prefix, build the AlarmPanel example and a component
-# written against vorn::script_helper out of tree against it, and run the installed vorn-host check
-# on them and on Vantrel.
+# The installed package, as a component author uses it: install into a temporary prefix; check that a
+# consumer gets one include folder and that a host of one's own compiles and runs against it; make a
+# component with `vorn-host new`, build it out of tree and run its tests; build the AlarmPanel example
+# and a component written against vorn::script_helper the same way; run the installed vorn-host
+# check on them and on Vantrel.
 set -euo pipefail
 root=$(pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+configure() { cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null; }
 
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORN_WERROR=ON
 cmake --build build/package
-cmake --install build/package --prefix "$work/prefix"
+cmake --install build/package --prefix "$prefix"
 
-cmake -S examples/alarm_panel -B "$work/alarm_panel" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/prefix"
+echo "::: a component from vorn-host new, built and tested out of tree"
+"$prefix/bin/vorn-host" new Counter "$work/counter"
+configure -S "$work/counter" -B "$work/counter/build"
+cmake --build "$work/counter/build"
+ctest --test-dir "$work/counter/build" --output-on-failure
+# Never over an author's files: a second run refuses and leaves them as they are.
+if "$prefix/bin/vorn-host" new Counter "$work/counter" 2>/dev/null; then
+  echo "vorn-host new wrote over an existing project"
+  exit 1
+fi
+
+echo "::: a host of one's own: one include folder, the layers' headers named with their folder"
+configure -S tests/package/own_host -B "$work/own_host"
+cmake --build "$work/own_host"
+# Every -I and -isystem of the consumer's compile: only the package's include folder and its own.
+includes=$(grep -o -E -- '-(I|isystem) ?[^ "]+' "$work/own_host/compile_commands.json" | sed -E 's/^-(I|isystem) ?//' | sort -u)
+wanted=$(printf '%s\n' "$prefix/include/vorn" "$root/tests/package/own_host/include" | sort -u)
+if [ "$includes" != "$wanted" ]; then
+  printf 'the consumer'"'"'s include path is not the package'"'"'s one folder:\n%s\n' "$includes"
+  exit 1
+fi
+"$work/own_host/own_host" "$work/counter/build/Counter.so" "$work/counter/build"
+
+echo "::: the AlarmPanel example on its own"
+configure -S examples/alarm_panel -B "$work/alarm_panel"
 cmake --build "$work/alarm_panel"
+ctest --test-dir "$work/alarm_panel" --output-on-failure
 
 mkdir "$work/plain"
 cat >"$work/plain/CMakeLists.txt" <<CMAKE
@@ -23,10 +51,10 @@ find_package(vorn_script_helper 1.0 REQUIRED)
 vorn_add_component(Plain SOURCES $root/tests/host/check/plain.cpp)
 target_include_directories(Plain PRIVATE $root/tests/host/check)
 CMAKE
-cmake -S "$work/plain" -B "$work/plain/build" -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix"
+configure -S "$work/plain" -B "$work/plain/build"
 cmake --build "$work/plain/build"
 
-for library in "$work/alarm_panel/AlarmPanel.so" "$work/plain/build/Plain.so" build/package/component/Vantrel.so; do
+for library in "$work/plain/build/Plain.so" build/package/component/Vantrel.so; do
   echo "vorn-host check $library"
-  "$work/prefix/bin/vorn-host" check "$library"
+  "$prefix/bin/vorn-host" check "$library"
 done
