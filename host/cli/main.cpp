@@ -6,6 +6,9 @@
 #include "cli/exit_codes.h"
 #include "cli/new_command.h"
 #include "cli/run_command.h"
+#ifdef VORN_HOST_SERVE
+#include "cli/serve_command.h"
+#endif
 
 namespace {
 void writeUsage(std::ostream &out) {
@@ -20,6 +23,11 @@ void writeUsage(std::ostream &out) {
          "  vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--json] ...\n"
          "      Run the conformance checks on LIBRARY, each in a process of its own, and print one\n"
          "      line per check and whether all passed (vorn-host check --help for the options).\n"
+#ifdef VORN_HOST_SERVE
+         "  vorn-host serve LIBRARY [--path DIR] [--port N] [--session FILE]\n"
+         "      Show the component's panels in a web browser, live and usable, at the address it\n"
+         "      prints (127.0.0.1 only); save what was done as a session (docs/serve.md).\n"
+#endif
          "  vorn-host --help\n"
          "\n";
   vorn_host::writeStepHelp(out);
@@ -37,6 +45,9 @@ struct command {
 const command commands[] = {
     {"run", vorn_host::run_main},
     {"check", vorn_host::check_main},
+#ifdef VORN_HOST_SERVE
+    {"serve", vorn_host::serve_main},
+#endif
     {"new", vorn_host::new_main},
 };
 } // namespace

@@ -1,0 +1,188 @@
+#include "cli/serve_command.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "serve/component_thread.h"
+#include "serve/event_hub.h"
+#include "serve/panel_driver.h"
+#include "serve/panel_server.h"
+#include "session/session.h"
+#include "text/decimal.h"
+
+namespace vorn_host {
+
+namespace {
+struct serve_arguments {
+  std::string library;
+  std::string path;
+  bool pathGiven = false;
+  int port = 0;
+  std::string session;
+  double hangSeconds = 5;
+};
+
+bool usageError(const std::string &text) {
+  std::cerr << "vorn-host serve: " << text << "\nsee: vorn-host --help\n";
+  return false;
+}
+
+void writeServeHelp(std::ostream &out) {
+  out << "vorn-host serve LIBRARY [--path DIR] [--port N] [--session FILE] [--hang-after SECONDS]\n"
+         "  Load LIBRARY as `run` does, create its component with DIR (default: the library's\n"
+         "  directory) and serve its panels at http://127.0.0.1:PORT/?token=..., printed at start:\n"
+         "  drawn live in a browser, where a person clicks, types, sends requests and events,\n"
+         "  deletes and creates the component, reloads the library and saves a session.\n"
+         "  --port N          the port (default 0: any free port)\n"
+         "  --session FILE    play FILE's steps first, then leave the panel open\n"
+         "  --hang-after S    report a call into the component that has not returned after S seconds (5)\n"
+         "  Ctrl-C (SIGINT) or SIGTERM ends it: the component is deleted and the summary printed.\n"
+         "  docs/serve.md describes the page.\n";
+}
+
+bool parseArguments(int argc, char **argv, serve_arguments &args) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--path" || a == "--port" || a == "--session" || a == "--hang-after") {
+      if (i + 1 == argc)
+        return usageError(a + " needs a value");
+      const std::string value = argv[++i];
+      long long number = 0;
+      if (a == "--path") {
+        args.path = value;
+        args.pathGiven = true;
+      } else if (a == "--session") {
+        args.session = value;
+      } else if (a == "--port") {
+        if (!parseDecimal(value, 0, 65535, number))
+          return usageError("--port takes a port number from 0 (any free port) to 65535");
+        args.port = static_cast<int>(number);
+      } else {
+        if (!parseDecimal(value, 1, 3600, number))
+          return usageError("--hang-after takes whole seconds from 1 to 3600");
+        args.hangSeconds = static_cast<double>(number);
+      }
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option " + a);
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 1)
+    return usageError(positional.empty() ? "which library? vorn-host serve LIBRARY" : "one library only");
+  args.library = positional[0];
+  if (!args.pathGiven)
+    args.path = std::filesystem::path(args.library).parent_path().string();
+  return true;
+}
+
+bool readSession(const std::string &file, const std::string &path, std::vector<session_step> &steps) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in)
+    text << in.rdbuf();
+  if (!in || in.bad()) {
+    std::cerr << "vorn-host: " << file << ": cannot read the session file\n";
+    return false;
+  }
+  std::vector<std::string> errors;
+  steps = parseSession(text.str(), file, path, errors);
+  for (const std::string &e : errors)
+    std::cerr << e << '\n';
+  return errors.empty();
+}
+
+// Runs `job` on the component thread and waits for it.
+job_result onThread(component_thread &thread, const std::string &what, std::function<job_result()> job) {
+  auto done = thread.post(what, std::move(job));
+  if (!done)
+    return {false, "the component thread has stopped", nlohmann::json::object()};
+  return done->get();
+}
+} // namespace
+
+int serve_main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+      writeServeHelp(std::cout);
+      return exit_passed;
+    }
+  serve_arguments args;
+  if (!parseArguments(argc, argv, args))
+    return exit_bad_input;
+  std::vector<session_step> steps;
+  if (!args.session.empty() && !readSession(args.session, args.path, steps))
+    return exit_bad_input;
+
+  // SIGINT and SIGTERM are taken by one thread of their own (sigwait), so every other thread,
+  // the component's among them, runs with them blocked.
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  event_hub hub;
+  component_thread thread;
+  panel_driver driver(hub, std::cout, std::cerr, args.library, args.path);
+  server_limits limits;
+  limits.hangAfter = std::chrono::milliseconds(static_cast<long long>(args.hangSeconds * 1000));
+  panel_server server(hub, thread, driver, limits);
+  std::string error;
+  if (!server.bind(args.port, error)) {
+    std::cerr << "vorn-host serve: " << error << '\n';
+    return exit_bad_input;
+  }
+  bool loaded = false;
+  onThread(thread, "the component's creation", [&] {
+    loaded = driver.start();
+    return job_result{};
+  });
+  if (!loaded)
+    return exit_bad_input;
+  for (const session_step &step : steps)
+    thread.post(args.session + ":" + std::to_string(step.line), [&driver, &args, step] {
+      driver.play(step, args.session + ":" + std::to_string(step.line));
+      return job_result{};
+    });
+  std::cout << "vorn-host serve: the panel of " << args.library << " is at http://127.0.0.1:" << server.port()
+            << "/?token=" << server.token() << "\nvorn-host serve: open it in a browser; Ctrl-C ends"
+            << std::endl;
+
+  std::atomic<bool> ended{false};
+  std::thread ender([&] {
+    int signal = 0;
+    sigwait(&ending, &signal);
+    ended = true;
+    server.stop();
+  });
+  server.serve();
+  if (!ended)
+    kill(getpid(), SIGTERM); // the server stopped by itself: the ender is still waiting
+
+  // The end: the component is deleted on its own thread, unless it is hung there.
+  auto finished = thread.post("the component's deletion", [&driver] {
+    driver.finish();
+    return job_result{};
+  });
+  const bool returned = finished && finished->wait_for(limits.hangAfter) == std::future_status::ready;
+  if (!returned || !thread.stop()) {
+    std::cerr << "vorn-host serve: the component did not return; ending without deleting it" << std::endl;
+    std::_Exit(exit_failed);
+  }
+  ender.join();
+  return driver.passed() ? exit_passed : exit_failed;
+}
+
+} // namespace vorn_host

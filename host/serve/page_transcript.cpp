@@ -1,0 +1,130 @@
+#include "serve/page_transcript.h"
+
+#include "link/command_text.h"
+#include "message_types.h"
+#include "serve/text8.h"
+
+namespace vorn_host {
+
+using nlohmann::json;
+
+json panelJson(const panel &p) {
+  json controls = json::array();
+  for (const control &c : p.controls) {
+    json properties = json::array();
+    for (const auto &property : c.properties)
+      properties.push_back(json::array({bytesToUtf8(property.first), bytesToUtf8(property.second)}));
+    controls.push_back({{"id", bytesToUtf8(c.id)}, {"properties", std::move(properties)}});
+  }
+  return {{"id", bytesToUtf8(p.id)}, {"file", bytesToUtf8(p.file)}, {"controls", std::move(controls)}};
+}
+
+json panelsJson(const panel_model &panels) {
+  json all = json::array();
+  for (const panel &p : panels.panels())
+    all.push_back(panelJson(p));
+  return all;
+}
+
+void page_transcript::publish(const char *mark) {
+  const std::string text = buffer_.str();
+  buffer_.str(std::string());
+  json lines = json::array();
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back({{"text", bytesToUtf8(text.substr(start, end - start))}, {"mark", mark}});
+    start = end + 1;
+  }
+  if (!lines.empty())
+    hub_.publish({{"kind", "lines"}, {"lines", std::move(lines)}});
+}
+
+void page_transcript::hostLine(const std::string &text, const char *mark) {
+  buffer_ << text << '\n';
+  publish(mark);
+}
+
+void page_transcript::begin(const std::string &library, const std::string &path) {
+  text_.begin(library, path);
+  publish("begin");
+}
+
+void page_transcript::step(const std::string &where, const std::string &text) {
+  text_.step(where, text);
+  publish("step");
+}
+
+void page_transcript::entry(const message &m) {
+  text_.entry(m);
+  switch (m.way) {
+  case direction::to_component:
+    publish("in");
+    break;
+  case direction::to_host:
+    publish("out");
+    panelChanged(m);
+    break;
+  case direction::host_note:
+    publish("note");
+    break;
+  case direction::breach:
+    publish("breach");
+    break;
+  }
+}
+
+// A PS or TP the host carried out has changed its panels by now: the page is told at once.
+void page_transcript::panelChanged(const message &m) {
+  if (panels_ == nullptr || m.type != vorn_msg_command || !m.data || !m.result)
+    return;
+  host_command c;
+  std::string error;
+  if (!parseCommand(*m.data, c, error))
+    return;
+  const panel *p = panels_->find(c.panel);
+  if (p == nullptr)
+    return;
+  if (c.kind == command_kind::panel_show) {
+    hub_.publish({{"kind", "panel"}, {"panel", panelJson(*p)}});
+  } else if (c.kind == command_kind::text_put) {
+    const control *target = p->find(c.control);
+    const std::string *value = target ? target->find(c.property) : nullptr;
+    if (value != nullptr)
+      hub_.publish({{"kind", "property"},
+                    {"panel", bytesToUtf8(p->id)},
+                    {"control", bytesToUtf8(target->id)},
+                    {"name", bytesToUtf8(std::string(c.property))},
+                    {"value", bytesToUtf8(*value)}});
+  }
+}
+
+void page_transcript::reply(const std::optional<std::string> &text) {
+  text_.reply(text);
+  publish("reply");
+}
+
+void page_transcript::expectation(const std::string &where, const std::string &text, bool met,
+                                  const std::string &detail) {
+  text_.expectation(where, text, met, detail);
+  publish(met ? "ok" : "fail");
+}
+
+void page_transcript::stepError(const std::string &where, const std::string &text) {
+  text_.stepError(where, text);
+  publish("error");
+}
+
+void page_transcript::panelShown(const panel &p) {
+  text_.panelShown(p);
+  publish("panel");
+}
+
+void page_transcript::summary(const run_summary &s) {
+  text_.summary(s);
+  publish(s.passed() ? "summary" : "fail");
+}
+
+} // namespace vorn_host

@@ -1,0 +1,343 @@
+#include "serve/panel_driver.h"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "message_types.h"
+#include "serve/crash_guard.h"
+#include "serve/session_text.h"
+#include "serve/text8.h"
+#include "text/text_escape.h"
+
+namespace vorn_host {
+
+using nlohmann::json;
+
+namespace {
+job_result refused(std::string why) { return {false, std::move(why), json::object()}; }
+
+bool sendsToComponent(step_kind kind) {
+  return kind == step_kind::event || kind == step_kind::request || kind == step_kind::numbered ||
+         kind == step_kind::raw;
+}
+
+bool isWord(const std::string &s) { return !s.empty() && s.find_first_of(" \t") == std::string::npos; }
+
+// The text field `name` of an action, as bytes. An absent optional field is empty.
+bool textField(const json &action, const char *name, bool required, std::string &out, std::string &error) {
+  out.clear();
+  const auto found = action.find(name);
+  if (found == action.end()) {
+    if (required)
+      error = std::string("the action needs \"") + name + "\"";
+    return !required;
+  }
+  if (!found->is_string()) {
+    error = std::string("\"") + name + "\" must be a text";
+    return false;
+  }
+  if (!utf8ToBytes(found->get_ref<const std::string &>(), out, error)) {
+    error = std::string("\"") + name + "\": " + error;
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+panel_driver::panel_driver(event_hub &hub, std::ostream &terminal, std::ostream &errors, std::string library,
+                           std::string path)
+    : hub_(hub), errors_(errors), library_(std::move(library)), path_(std::move(path)), page_(hub),
+      terminal_(terminal) {
+  sinks_.add(page_);
+  sinks_.add(terminal_);
+}
+
+panel_driver::~panel_driver() { finish(); }
+
+void panel_driver::flushErrors() {
+  const std::string text = runnerErrors_.str();
+  runnerErrors_.str(std::string());
+  errors_ << text << std::flush;
+}
+
+void panel_driver::publishStatus(const std::string &detail) {
+  hub_.publish({{"kind", "status"},
+                {"status",
+                 {{"library", bytesToUtf8(library_)},
+                  {"path", bytesToUtf8(path_)},
+                  {"component", state_},
+                  {"detail", bytesToUtf8(detail)},
+                  {"lives", lives_},
+                  {"steps", done_.size()}}}});
+}
+
+bool panel_driver::createRunner() {
+  runner_ = std::make_unique<session_runner>(sinks_, runnerErrors_);
+  parser_ = std::make_unique<session_parser>(path_);
+  page_.watch(&runner_->host().panels());
+  done_.clear();
+  creationSent_.clear();
+  hub_.publish({{"kind", "panels"}, {"panels", json::array()}});
+  bool loaded = false;
+  const int signal = runGuarded([&] { loaded = runner_->start(library_, path_); });
+  flushErrors();
+  if (!loaded && signal == 0) {
+    state_ = "not loaded";
+    page_.hostLine("   ERROR the library could not be loaded; rebuild it and reload", "error");
+    publishStatus("the library could not be loaded");
+    return false;
+  }
+  ++lives_;
+  for (const message &m : runner_->host().transcript())
+    if (m.way == direction::to_host && m.type == vorn_msg_command && m.data)
+      creationSent_.push_back(*m.data);
+  if (signal != 0) {
+    crashed(signal, "its creation");
+    return true;
+  }
+  state_ = runner_->host().component() != nullptr ? "live" : "deleted";
+  publishStatus();
+  return true;
+}
+
+bool panel_driver::start() { return createRunner(); }
+
+void panel_driver::crashed(int signal, const std::string &where) {
+  runner_->host().attach(nullptr); // beyond use: never called or deleted again
+  state_ = "crashed";
+  ++crashes_;
+  const std::string text = "the component crashed: " + signalText(signal) + " at " + where +
+                           "; it is abandoned, not deleted: reload the library to go on";
+  page_.hostLine("   !! " + text, "fault");
+  flushErrors();
+  errors_ << "vorn-host serve: " << text << std::endl;
+  publishStatus(text);
+}
+
+job_result panel_driver::createAgain(bool reloadLibrary) {
+  if (!reloadLibrary && state_ == "live")
+    return refused("the component is there; delete it first, or reload the library");
+  if (runner_ && state_ != "not loaded") {
+    page_.hostLine(reloadLibrary ? "-- the library is loaded again" : "-- the component is created again",
+                   "step");
+    const int signal = runGuarded([&] { runner_->finish(); });
+    flushErrors();
+    if (signal != 0)
+      runner_->host().attach(nullptr);
+  }
+  runner_.reset(); // unloads the library, so that a rebuilt one is read afresh
+  if (!createRunner())
+    return refused("the library could not be loaded");
+  if (state_ == "crashed")
+    return refused("the component crashed while it was created");
+  return {};
+}
+
+const control *panel_driver::findControl(const json &action, std::string &panelId, std::string &controlId,
+                                         std::string &error) {
+  if (!textField(action, "panel", true, panelId, error) ||
+      !textField(action, "control", true, controlId, error))
+    return nullptr;
+  const panel *p = runner_->host().panels().find(panelId);
+  if (p == nullptr) {
+    error = "no panel " + quote(panelId) + " is shown";
+    return nullptr;
+  }
+  const control *c = p->find(controlId);
+  if (c == nullptr) {
+    error = "panel " + panelId + " has no control " + quote(controlId);
+    return nullptr;
+  }
+  if (!isWord(panelId) || !isWord(controlId)) {
+    error = "an id with a space cannot be written in a session line";
+    return nullptr;
+  }
+  return c;
+}
+
+job_result panel_driver::perform(const json &action) {
+  if (!action.is_object() || !action.contains("op") || !action.at("op").is_string())
+    return refused("an action is an object with an \"op\" text");
+  const std::string &op = action.at("op").get_ref<const std::string &>();
+  if (op == "create" || op == "reload")
+    return createAgain(op == "reload");
+  if (state_ == "crashed")
+    return refused("the component crashed; reload the library to go on");
+  if (state_ == "not loaded")
+    return refused("the library is not loaded; rebuild it and reload");
+  const bool deleted = state_ == "deleted";
+  const char *deletedText = "the component is deleted; create it again first";
+  std::string error, panelId, controlId, text;
+  std::vector<std::string> lines;
+  if (op == "event" || op == "type") {
+    if (deleted)
+      return refused(deletedText);
+    if (findControl(action, panelId, controlId, error) == nullptr ||
+        !textField(action, op == "event" ? "text" : "value", op == "type", text, error))
+      return refused(error);
+    const std::string head = panelId + " " + controlId + " ";
+    const std::string written = sessionText(text, path_);
+    if (op == "type") // typing sets the field's text, and the field raises "changed=VALUE"
+      lines = {"set " + head + "text=" + written, "event " + head + "changed=" + written};
+    else
+      lines = {"event " + head + written};
+  } else if (op == "request") {
+    if (deleted)
+      return refused(deletedText);
+    if (!textField(action, "text", false, text, error))
+      return refused(error);
+    lines = {"request " + sessionText(text, path_)};
+  } else if (op == "numbered") {
+    if (deleted)
+      return refused(deletedText);
+    const auto n = action.find("number");
+    if (n == action.end() || !n->is_number_integer() || *n < INT32_MIN || *n > INT32_MAX)
+      return refused("\"number\" must be a whole number from -2147483648 to 2147483647");
+    lines = {"numbered " + std::to_string(n->get<long long>())};
+  } else if (op == "delete") {
+    if (deleted)
+      return refused("the component is deleted already");
+    lines = {"delete"};
+  } else if (op == "step") {
+    if (!textField(action, "line", true, text, error))
+      return refused(error);
+    lines = {text};
+  } else {
+    return refused("unknown action " + quote(op) +
+                   "; known are event, type, request, numbered, step, delete, create and reload");
+  }
+  return runLines(lines);
+}
+
+job_result panel_driver::runLines(const std::vector<std::string> &lines) {
+  // Every line is parsed first, as a session file would be: one bad line and nothing is done.
+  std::vector<session_step> steps;
+  for (const std::string &line : lines) {
+    session_step step;
+    bool isStep = false;
+    std::string error;
+    if (!parser_->parseLine(line, pageSteps_ + 1, step, isStep, error))
+      return refused("not a step: " + error);
+    if (!isStep)
+      return refused("not a step: the line is empty or a comment");
+    if (isExpectation(step.kind) || step.kind == step_kind::show)
+      return refused("only steps that act can be sent; the saved session gets the expectations");
+    if (sendsToComponent(step.kind) && state_ == "deleted")
+      return refused("the component is deleted; create it again first");
+    steps.push_back(std::move(step));
+  }
+  job_result result;
+  for (const session_step &step : steps) {
+    const std::string where = "page:" + std::to_string(++pageSteps_);
+    if (!runStep(step, step.source, where))
+      return refused("the component crashed at " + where);
+    const done_step &done = done_.back();
+    json sent = json::array();
+    for (const std::string &c : done.sent)
+      sent.push_back(bytesToUtf8(c));
+    result.value = {{"sent", std::move(sent)}};
+    if (done.request)
+      result.value["reply"] = done.reply ? json(bytesToUtf8(*done.reply)) : json(nullptr);
+  }
+  publishStatus();
+  return result;
+}
+
+bool panel_driver::runStep(const session_step &step, const std::string &line, const std::string &where) {
+  panel_host &host = runner_->host();
+  const std::size_t before = host.transcript().size();
+  const int signal = runGuarded([&] { runner_->run(step, where); });
+  done_step done;
+  done.line = line;
+  done.request = step.kind == step_kind::request || (step.kind == step_kind::raw && step.number == 3);
+  const std::vector<message> &t = host.transcript();
+  for (std::size_t i = before; i < t.size(); ++i) {
+    if (t[i].way == direction::to_host && t[i].type == vorn_msg_command && t[i].data)
+      done.sent.push_back(*t[i].data);
+    if (done.request && t[i].way == direction::to_component && t[i].type == vorn_msg_parent_request)
+      done.reply = t[i].result;
+  }
+  if (signal != 0)
+    done.fault = signalText(signal);
+  done_.push_back(std::move(done));
+  flushErrors();
+  if (signal != 0) {
+    crashed(signal, where);
+    return false;
+  }
+  if (step.kind == step_kind::set) { // the host's panel changed without a command
+    const panel *p = host.panels().find(step.panel);
+    const control *c = p ? p->find(step.control) : nullptr;
+    const std::string *value = c ? c->find(step.name) : nullptr;
+    if (value != nullptr)
+      hub_.publish({{"kind", "property"},
+                    {"panel", bytesToUtf8(p->id)},
+                    {"control", bytesToUtf8(c->id)},
+                    {"name", bytesToUtf8(step.name)},
+                    {"value", bytesToUtf8(*value)}});
+  }
+  if (step.kind == step_kind::remove)
+    state_ = "deleted";
+  return true;
+}
+
+void panel_driver::play(const session_step &step, const std::string &where) {
+  if (!runner_ || state_ == "crashed" || state_ == "not loaded")
+    return;
+  if (isExpectation(step.kind) || step.kind == step_kind::show) {
+    const int signal = runGuarded([&] { runner_->run(step, where); });
+    flushErrors();
+    if (signal != 0)
+      crashed(signal, where);
+  } else {
+    runStep(step, step.source, where);
+  }
+  publishStatus();
+}
+
+void panel_driver::finish() {
+  if (!runner_ || state_ == "not loaded")
+    return;
+  run_summary summary;
+  const int signal = runGuarded([&] { summary = runner_->finish(); });
+  flushErrors();
+  lastPassed_ = summary.passed();
+  if (signal != 0)
+    crashed(signal, "its deletion");
+  else if (state_ == "live")
+    state_ = "deleted";
+  publishStatus("the host is ending");
+  runner_.reset();
+  state_ = "not loaded";
+}
+
+std::string panel_driver::savedSession() const {
+  std::ostringstream out;
+  const bool ownDirectory = std::filesystem::path(library_).parent_path().string() == path_;
+  out << "# Saved by vorn-host serve: what was done on the panel of " << library_ << ".\n"
+      << "# Replay it with: vorn-host run " << library_ << (ownDirectory ? "" : " --path " + path_)
+      << " FILE\n";
+  if (lives_ > 1)
+    out << "# The component was created " << lives_
+        << " times in this run; this is what was done since the last creation.\n";
+  out << "\n# Created, the component sends:\n";
+  for (const std::string &c : creationSent_)
+    out << "expect sent " << sessionText(c, path_) << '\n';
+  out << "expect nothing-else\n";
+  for (const done_step &d : done_) {
+    out << '\n' << d.line << '\n';
+    for (const std::string &c : d.sent)
+      out << "expect sent " << sessionText(c, path_) << '\n';
+    if (!d.fault.empty()) {
+      out << "# the component crashed here: " << d.fault << '\n';
+      break;
+    }
+    out << "expect nothing-else\n";
+    if (d.request)
+      out << (d.reply ? "expect reply " + sessionText(*d.reply, path_) : std::string("expect no-reply"))
+          << '\n';
+  }
+  return out.str();
+}
+
+} // namespace vorn_host

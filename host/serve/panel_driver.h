@@ -1,0 +1,89 @@
+// panel_driver: the component as the page drives it. It lives on the component thread (every call
+// is made there): it loads the library, creates the component with a session runner, turns each of
+// the page's actions into session lines, parses them as a session file would be and runs them, and
+// keeps what each step sent and replied so that what was done can be saved as a passing session.
+// A component that crashes is caught (crash_guard.h), reported and abandoned.
+#ifndef VORN_HOST_SERVE_PANEL_DRIVER_H
+#define VORN_HOST_SERVE_PANEL_DRIVER_H
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "serve/component_thread.h"
+#include "serve/event_hub.h"
+#include "serve/page_transcript.h"
+#include "session/session.h"
+#include "session/session_runner.h"
+
+namespace vorn_host {
+
+class panel_driver {
+public:
+  // `terminal` gets the transcript as `run` prints it, `errors` the warnings and faults.
+  panel_driver(event_hub &hub, std::ostream &terminal, std::ostream &errors, std::string library,
+               std::string path);
+  ~panel_driver();
+
+  // Loads the library and creates the component. False when the library cannot be loaded.
+  bool start();
+  // One action of the page (docs/serve.md lists them): {"op": "event", "panel", "control", "text"},
+  // "type" (panel, control, value), "request" (text), "numbered" (number), "step" (line), "delete",
+  // "create", "reload". Bad input changes nothing and gives the reason.
+  job_result perform(const nlohmann::json &action);
+  // A step of a session file given at start, `where` naming its line.
+  void play(const session_step &step, const std::string &where);
+  // What was done with the component now loaded, as a session file that `vorn-host run` replays.
+  std::string savedSession() const;
+  // Deletes the component if it is there and writes the summary.
+  void finish();
+  // True when no component crashed and the last one's summary passed (no rule broken, no step failed).
+  bool passed() const { return crashes_ == 0 && lastPassed_; }
+  // Publishes the status (component live, deleted, crashed...) with `detail`.
+  void publishStatus(const std::string &detail = std::string());
+
+private:
+  // A step carried out, with what it made the component send and reply.
+  struct done_step {
+    std::string line;
+    std::vector<std::string> sent;
+    bool request = false;
+    std::optional<std::string> reply;
+    std::string fault; // the crash it ended in, if any
+  };
+
+  job_result runLines(const std::vector<std::string> &lines);
+  // Runs a parsed step; false when the component crashed in it.
+  bool runStep(const session_step &step, const std::string &line, const std::string &where);
+  job_result createAgain(bool reloadLibrary);
+  bool createRunner();
+  void crashed(int signal, const std::string &where);
+  // The control named by the action, or null with the reason in `error`.
+  const control *findControl(const nlohmann::json &action, std::string &panelId, std::string &controlId,
+                             std::string &error);
+  void flushErrors();
+
+  event_hub &hub_;
+  std::ostream &errors_;
+  std::string library_, path_;
+  page_transcript page_;
+  text_transcript terminal_;
+  transcript_tee sinks_;
+  std::ostringstream runnerErrors_; // the runner's error lines, passed on after each step
+  std::unique_ptr<session_runner> runner_;
+  std::unique_ptr<session_parser> parser_;
+  std::vector<std::string> creationSent_; // what creating the component sent
+  std::vector<done_step> done_;           // since the component now loaded was created
+  int lives_ = 0;                         // components created so far
+  int pageSteps_ = 0;
+  int crashes_ = 0;
+  bool lastPassed_ = true;
+  std::string state_ = "not loaded"; // live, deleted, crashed, not loaded
+};
+
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,268 @@
+#include "serve/panel_server.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <iomanip>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <httplib.h>
+
+#include "serve/page_assets.h"
+#include "serve/request_guard.h"
+
+namespace vorn_host {
+
+using nlohmann::json;
+
+struct panel_server::impl {
+  impl(event_hub &h, component_thread &t, panel_driver &d, server_limits l)
+      : hub(h), thread(t), driver(d), limits(l) {}
+
+  void routes();
+  std::optional<refusal> guard(const httplib::Request &req) const;
+  void page(const std::string &name, httplib::Response &res) const;
+  void events(httplib::Response &res);
+  void action(const httplib::Request &req, httplib::Response &res);
+  void session(httplib::Response &res);
+  // Runs `job` on the component thread and waits for it, or gives the reason it could not.
+  job_result onComponentThread(const std::string &what, std::function<job_result()> job);
+  void watchForHangs();
+  void report(const std::string &hang); // on the terminal and in the page
+
+  event_hub &hub;
+  component_thread &thread;
+  panel_driver &driver;
+  server_limits limits;
+  httplib::Server http;
+  std::unique_ptr<request_guard> checks;
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::mutex watchMutex;
+  std::condition_variable watchWake;
+  std::thread watchdog;
+};
+
+namespace {
+void refuse(httplib::Response &res, int status, const std::string &reason) {
+  res.status = status;
+  res.set_content("vorn-host serve: " + reason + "\n", "text/plain; charset=utf-8");
+}
+
+void replyJson(httplib::Response &res, int status, const json &body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+json failure(const std::string &error) { return {{"ok", false}, {"error", error}}; }
+} // namespace
+
+std::optional<refusal> panel_server::impl::guard(const httplib::Request &req) const {
+  request_facts facts;
+  facts.host = req.get_header_value("Host");
+  facts.origin = req.get_header_value("Origin");
+  facts.secFetchSite = req.get_header_value("Sec-Fetch-Site");
+  facts.upgrade = req.get_header_value("Upgrade");
+  if (req.has_param("token"))
+    facts.token = req.get_param_value("token");
+  return checks->check(facts);
+}
+
+void panel_server::impl::page(const std::string &name, httplib::Response &res) const {
+  const page_asset *asset = findPageAsset(name);
+  if (asset == nullptr) {
+    refuse(res, 404, "no such page");
+    return;
+  }
+  std::string body(asset->bytes);
+  // The page's own links carry the token: every request needs it.
+  for (std::size_t at; (at = body.find("__VORN_TOKEN__")) != std::string::npos;)
+    body.replace(at, 14, checks->token());
+  res.set_content(body, asset->contentType);
+}
+
+void panel_server::impl::events(httplib::Response &res) {
+  auto seq = std::make_shared<std::uint64_t>(event_hub::fresh_page);
+  res.set_header("Cache-Control", "no-store");
+  res.set_chunked_content_provider("text/event-stream", [this, seq](std::size_t, httplib::DataSink &sink) {
+    std::vector<std::pair<std::uint64_t, std::string>> events;
+    if (stopping || !hub.next(*seq, events, std::chrono::milliseconds(1000))) {
+      sink.done();
+      return true;
+    }
+    std::string chunk;
+    for (const auto &e : events)
+      chunk += "id: " + std::to_string(e.first) + "\ndata: " + e.second + "\n\n";
+    if (chunk.empty())
+      chunk = ": idle\n\n"; // finds a page that has gone away
+    return sink.write(chunk.data(), chunk.size());
+  });
+}
+
+job_result panel_server::impl::onComponentThread(const std::string &what, std::function<job_result()> job) {
+  if (const auto running = thread.running()) {
+    const auto busy = component_thread::clock::now() - running->second;
+    if (busy > limits.hangAfter)
+      return {false,
+              "the component has not returned from " + running->first + " for " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(busy).count()) +
+                  " s; nothing more can reach it",
+              json::object()};
+  }
+  auto result = thread.post(what, std::move(job));
+  if (!result)
+    return {false, "too many actions are waiting for the component; try again", json::object()};
+  if (result->wait_for(limits.hangAfter + std::chrono::seconds(1)) != std::future_status::ready)
+    return {false, "the component has not returned from " + what + " in time (is it hung?)", json::object()};
+  return result->get();
+}
+
+void panel_server::impl::action(const httplib::Request &req, httplib::Response &res) {
+  const std::string type = req.get_header_value("Content-Type");
+  if (type.compare(0, 16, "application/json") != 0) {
+    replyJson(res, 415, failure("an action is sent as application/json"));
+    return;
+  }
+  if (req.body.size() > limits.bodyLimit) {
+    replyJson(res, 413, failure("the action is larger than " + std::to_string(limits.bodyLimit) + " bytes"));
+    return;
+  }
+  const json parsed = json::parse(req.body, nullptr, false);
+  if (parsed.is_discarded()) {
+    replyJson(res, 400, failure("the action is not JSON (UTF-8)"));
+    return;
+  }
+  const std::string what = parsed.is_object() && parsed.contains("op") && parsed["op"].is_string()
+                               ? "the page's " + parsed["op"].get<std::string>()
+                               : std::string("a page action");
+  const job_result result = onComponentThread(what, [this, parsed] { return driver.perform(parsed); });
+  if (!result.ok) {
+    replyJson(res, 400, failure(result.error));
+    return;
+  }
+  json body = result.value;
+  body["ok"] = true;
+  replyJson(res, 200, body);
+}
+
+void panel_server::impl::session(httplib::Response &res) {
+  auto text = std::make_shared<std::string>(); // the job may outlive this call if the component hangs
+  const job_result result = onComponentThread("saving the session", [this, text] {
+    *text = driver.savedSession();
+    return job_result{};
+  });
+  if (!result.ok) {
+    refuse(res, 503, result.error);
+    return;
+  }
+  res.set_header("Content-Disposition", "attachment; filename=\"panel.session\"");
+  res.set_content(*text, "text/plain; charset=iso-8859-1");
+}
+
+void panel_server::impl::report(const std::string &text) {
+  std::cerr << "vorn-host serve: " << text << std::endl;
+  json status = hub.status();
+  status["component"] = "hung";
+  status["detail"] = text;
+  hub.publish({{"kind", "lines"}, {"lines", json::array({{{"text", "   !! " + text}, {"mark", "fault"}}})}});
+  hub.publish({{"kind", "status"}, {"status", status}});
+}
+
+void panel_server::impl::watchForHangs() {
+  std::optional<component_thread::clock::time_point> reported; // the start of the call reported
+  std::unique_lock<std::mutex> lock(watchMutex);
+  while (!stopping) {
+    watchWake.wait_for(lock, std::chrono::milliseconds(200));
+    const auto running = thread.running();
+    if (running && running->second != reported &&
+        component_thread::clock::now() - running->second > limits.hangAfter) {
+      reported = running->second;
+      std::ostringstream text;
+      text << "the component has not returned from " << running->first << " for " << std::fixed
+           << std::setprecision(1) << limits.hangAfter.count() / 1000.0
+           << " s: it may be hung; nothing more can reach it until it returns";
+      report(text.str());
+    } else if (reported && (!running || running->second != *reported)) {
+      reported.reset();
+      hub.publish({{"kind", "lines"},
+                   {"lines", json::array({{{"text", "   !! the component returned"}, {"mark", "note"}}})}});
+    }
+  }
+}
+
+void panel_server::impl::routes() {
+  http.set_payload_max_length(limits.bodyLimit);
+  http.set_read_timeout(5, 0);
+  http.set_write_timeout(5, 0);
+  http.set_keep_alive_timeout(5);
+  http.set_default_headers({{"Cache-Control", "no-store"},
+                            {"X-Content-Type-Options", "nosniff"},
+                            {"X-Frame-Options", "DENY"},
+                            {"Referrer-Policy", "no-referrer"},
+                            {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:; "
+                                                        "frame-ancestors 'none'; form-action 'none'"}});
+  http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+    if (const auto no = guard(req)) {
+      refuse(res, no->status, no->reason);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  http.Get("/", [this](const httplib::Request &, httplib::Response &res) { page("index.html", res); });
+  http.Get("/panel.css",
+           [this](const httplib::Request &, httplib::Response &res) { page("panel.css", res); });
+  http.Get("/panel.js", [this](const httplib::Request &, httplib::Response &res) { page("panel.js", res); });
+  http.Get("/events", [this](const httplib::Request &, httplib::Response &res) { events(res); });
+  http.Post("/api", [this](const httplib::Request &req, httplib::Response &res) { action(req, res); });
+  http.Get("/session", [this](const httplib::Request &, httplib::Response &res) { session(res); });
+  http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+    if (res.body.empty())
+      refuse(res, res.status, res.status == 413 ? "the request is too large" : "no such page");
+  });
+}
+
+panel_server::panel_server(event_hub &hub, component_thread &thread, panel_driver &driver,
+                           server_limits limits)
+    : impl_(std::make_unique<impl>(hub, thread, driver, limits)) {}
+
+panel_server::~panel_server() { stop(); }
+
+bool panel_server::bind(int port, std::string &error) {
+  impl &s = *impl_;
+  if (port == 0) {
+    s.port = s.http.bind_to_any_port("127.0.0.1");
+  } else {
+    s.port = s.http.bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (s.port <= 0) {
+    error = "cannot listen on 127.0.0.1:" + std::to_string(port) + " (is the port in use?)";
+    return false;
+  }
+  s.checks = std::make_unique<request_guard>(newToken(), s.port);
+  s.routes();
+  return true;
+}
+
+int panel_server::port() const { return impl_->port; }
+const std::string &panel_server::token() const { return impl_->checks->token(); }
+
+void panel_server::serve() {
+  impl &s = *impl_;
+  s.watchdog = std::thread([&s] { s.watchForHangs(); });
+  s.http.listen_after_bind();
+}
+
+void panel_server::stop() {
+  impl &s = *impl_;
+  if (s.stopping.exchange(true))
+    return;
+  s.hub.close();
+  s.http.stop();
+  s.watchWake.notify_all();
+  if (s.watchdog.joinable())
+    s.watchdog.join();
+}
+
+} // namespace vorn_host
