@@ -1,9 +1,55 @@
 #include "check/check_result.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "check/record_fields.h"
 
 namespace vorn_host {
 namespace check {
+
+namespace {
+const outcome allOutcomes[] = {outcome::passed, outcome::failed, outcome::crashed, outcome::skipped,
+                               outcome::known};
+
+const char *label(outcome o) {
+  switch (o) {
+  case outcome::passed:
+    return "PASS ";
+  case outcome::failed:
+    return "FAIL ";
+  case outcome::crashed:
+    return "CRASH";
+  case outcome::skipped:
+    return "SKIP ";
+  case outcome::known:
+    break;
+  }
+  return "KNOWN";
+}
+
+// Bytes that are not UTF-8 (a component's odd texts) as \xHH, so that the JSON is always valid.
+std::string printable(const std::string &s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool valid = n != 0 && i + n <= s.size() && !(n == 1 && c == 0);
+    for (std::size_t k = 1; valid && k < n; ++k)
+      valid = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
+    if (valid) {
+      out.append(s, i, n);
+      i += n;
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+      ++i;
+    }
+  }
+  return out;
+}
+} // namespace
 
 const char *outcomeName(outcome o) {
   switch (o) {
@@ -12,148 +58,111 @@ const char *outcomeName(outcome o) {
   case outcome::failed:
     return "failed";
   case outcome::crashed:
+    return "crashed";
+  case outcome::skipped:
+    return "skipped";
+  case outcome::known:
     break;
   }
-  return "crashed";
+  return "known";
 }
 
 std::string counted(std::size_t n, const char *singular, const char *plural) {
   return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
 
-namespace {
-
-// Fields are written as "<length>:<bytes>" so that any text survives the trip.
-void putField(std::string &out, const std::string &field) {
-  out += std::to_string(field.size());
-  out += ':';
-  out += field;
-}
-
-bool takeField(const std::string &in, std::size_t &at, std::string &field) {
-  const std::size_t colon = in.find(':', at);
-  if (colon == std::string::npos || colon == at)
-    return false;
-  std::size_t length = 0;
-  for (std::size_t i = at; i < colon; ++i) {
-    if (in[i] < '0' || in[i] > '9')
-      return false;
-    length = length * 10 + static_cast<std::size_t>(in[i] - '0');
-  }
-  if (colon + 1 + length > in.size())
-    return false;
-  field = in.substr(colon + 1, length);
-  at = colon + 1 + length;
-  return true;
-}
-
-std::string jsonText(const std::string &s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-    case '"':
-      out += "\\\"";
-      break;
-    case '\\':
-      out += "\\\\";
-      break;
-    case '\n':
-      out += "\\n";
-      break;
-    case '\t':
-      out += "\\t";
-      break;
-    default:
-      if (c < 0x20 || c >= 0x7F) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out += buf;
-      } else {
-        out += static_cast<char>(c);
-      }
-    }
-  }
-  return out + "\"";
-}
-
-} // namespace
-
 std::string serialize(const check_result &r) {
   std::string out;
-  putField(out, r.name);
+  for (const std::string *f : {&r.name, &r.reason, &r.rule, &r.exercised, &r.detail, &r.session, &r.output})
+    putField(out, *f);
   putField(out, outcomeName(r.result));
-  putField(out, r.reason);
-  putField(out, r.rule);
-  putField(out, r.detail);
   return out;
 }
 
 bool deserialize(const std::string &text, check_result &r) {
   std::size_t at = 0;
+  for (std::string *f : {&r.name, &r.reason, &r.rule, &r.exercised, &r.detail, &r.session, &r.output})
+    if (!takeField(text, at, *f))
+      return false;
   std::string result;
-  if (!takeField(text, at, r.name) || !takeField(text, at, result) || !takeField(text, at, r.reason) ||
-      !takeField(text, at, r.rule) || !takeField(text, at, r.detail))
+  if (!takeField(text, at, result) || at != text.size())
     return false;
-  for (outcome o : {outcome::passed, outcome::failed, outcome::crashed})
+  for (outcome o : allOutcomes)
     if (result == outcomeName(o)) {
       r.result = o;
-      return at == text.size();
+      return true;
     }
   return false;
 }
 
 std::string line(const check_result &r) {
-  std::string out;
-  switch (r.result) {
-  case outcome::passed:
-    out = "PASS   " + r.name;
-    break;
-  case outcome::failed:
-    out = "FAIL   " + r.name + ": " + r.reason;
-    if (!r.rule.empty())
-      out += " [rule: " + r.rule + "]";
-    break;
-  case outcome::crashed:
-    out = "CRASH  " + r.name + ": " + r.reason;
-    break;
-  }
+  std::string out = std::string(label(r.result)) + "  " + r.name;
+  if (!r.reason.empty())
+    out += ": " + r.reason;
+  if (!r.rule.empty())
+    out += " [rule: " + r.rule + "]";
+  std::string figures = r.exercised;
   if (!r.detail.empty())
-    out += " (" + r.detail + ")";
+    figures += (figures.empty() ? "" : "; ") + r.detail;
+  if (!figures.empty())
+    out += " (" + figures + ")";
+  if (!r.session.empty()) {
+    out += "\n       as a session (vorn-host run LIBRARY FILE replays it):";
+    std::size_t at = 0;
+    while (at < r.session.size()) {
+      const std::size_t end = r.session.find('\n', at);
+      out += "\n         " + r.session.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      at = end == std::string::npos ? r.session.size() : end + 1;
+    }
+  }
   return out;
 }
 
 bool allPassed(const std::vector<check_result> &results) {
   for (const check_result &r : results)
-    if (r.result != outcome::passed)
+    if (r.result != outcome::passed && r.result != outcome::known)
       return false;
   return !results.empty();
 }
 
 std::string summary(const std::vector<check_result> &results) {
-  std::size_t failed = 0, crashed = 0;
-  for (const check_result &r : results) {
-    failed += r.result == outcome::failed;
-    crashed += r.result == outcome::crashed;
+  std::string counts;
+  for (outcome o : allOutcomes) {
+    std::size_t n = 0;
+    for (const check_result &r : results)
+      n += r.result == o;
+    if (n != 0 || o == outcome::passed)
+      counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " " + outcomeName(o);
   }
-  const std::string total = counted(results.size(), "check", "checks");
-  if (failed + crashed == 0)
-    return "ALL PASSED: " + total + ", every one passed";
-  return "NOT PASSED: " + std::to_string(failed) + " failed and " + std::to_string(crashed) + " crashed of " +
-         total;
+  return std::string(allPassed(results) ? "ALL PASSED: " : "NOT PASSED: ") + counts + " of " +
+         counted(results.size(), "check", "checks");
 }
 
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {
-  std::string out =
-      "{\"library\": " + jsonText(library) + ", \"seed\": " + std::to_string(seed) + ", \"checks\": [";
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    const check_result &r = results[i];
-    out += i ? ",\n  " : "\n  ";
-    out += "{\"name\": " + jsonText(r.name) + ", \"outcome\": " + jsonText(outcomeName(r.result)) +
-           ", \"reason\": " + jsonText(r.reason) + ", \"rule\": " + jsonText(r.rule) +
-           ", \"detail\": " + jsonText(r.detail) + "}";
+  nlohmann::ordered_json report;
+  report["library"] = printable(library);
+  report["seed"] = seed;
+  nlohmann::ordered_json checks = nlohmann::ordered_json::array();
+  nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+  for (outcome o : allOutcomes)
+    counts[outcomeName(o)] = 0;
+  for (const check_result &r : results) {
+    nlohmann::ordered_json c;
+    c["name"] = r.name;
+    c["outcome"] = outcomeName(r.result);
+    c["reason"] = printable(r.reason);
+    c["rule"] = printable(r.rule);
+    c["exercised"] = printable(r.exercised);
+    c["detail"] = printable(r.detail);
+    c["session"] = printable(r.session);
+    c["output"] = printable(r.output);
+    checks.push_back(std::move(c));
+    counts[outcomeName(r.result)] = counts[outcomeName(r.result)].get<int>() + 1;
   }
-  out += std::string("\n], \"passed\": ") + (allPassed(results) ? "true" : "false") + "}";
-  return out;
+  report["checks"] = std::move(checks);
+  report["counts"] = std::move(counts);
+  report["passed"] = allPassed(results);
+  return report.dump(2);
 }
 
 } // namespace check

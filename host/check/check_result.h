@@ -8,24 +8,44 @@
 namespace vorn_host {
 namespace check {
 
-enum class outcome { passed, failed, crashed };
+// skipped: the check's rule was never exercised (or a check it needs failed); known: it fails here
+// for a limitation the platform declares, whatever the component.
+enum class outcome { passed, failed, crashed, skipped, known };
 
 struct check_result {
   std::string name;
   outcome result = outcome::passed;
-  std::string reason; // what went wrong (failed, crashed); empty when passed
-  std::string rule;   // the protocol rule the component broke (failed)
-  std::string detail; // figures measured, seed and shortest sequence: shown in every outcome
+  std::string reason;    // what went wrong, or why it was skipped; empty when passed
+  std::string rule;      // the rule the component broke (failed)
+  std::string exercised; // what the check exercised: controls, requests, answers, lives, events
+  std::string detail;    // figures measured, seed and shortest sequence
+  std::string session;   // a failing sequence as session lines that `vorn-host run` replays
+  std::string output;    // what the component wrote to standard output and error meanwhile
 
-  static check_result pass(std::string detail = {}) {
-    return {{}, outcome::passed, {}, {}, std::move(detail)};
+  static check_result pass(std::string exercised, std::string detail = {}) {
+    check_result r;
+    r.exercised = std::move(exercised);
+    r.detail = std::move(detail);
+    return r;
   }
   static check_result fail(std::string reason, std::string rule, std::string detail = {}) {
-    return {{}, outcome::failed, std::move(reason), std::move(rule), std::move(detail)};
+    check_result r;
+    r.result = outcome::failed;
+    r.reason = std::move(reason);
+    r.rule = std::move(rule);
+    r.detail = std::move(detail);
+    return r;
+  }
+  static check_result skip(std::string reason, std::string exercised = {}) {
+    check_result r;
+    r.result = outcome::skipped;
+    r.reason = std::move(reason);
+    r.exercised = std::move(exercised);
+    return r;
   }
 };
 
-const char *outcomeName(outcome o); // "passed", "failed", "crashed"
+const char *outcomeName(outcome o); // "passed", "failed", "crashed", "skipped", "known"
 // "1 step", "3 steps".
 std::string counted(std::size_t n, const char *singular, const char *plural);
 
@@ -33,11 +53,14 @@ std::string counted(std::size_t n, const char *singular, const char *plural);
 std::string serialize(const check_result &r);
 bool deserialize(const std::string &text, check_result &r);
 
-// "PASS  name  (detail)", "FAIL  name: reason [rule: ...] (detail)", "CRASH name: reason".
+// "PASS   name  (exercised; detail)", "FAIL   name: reason [rule: ...] (...)", "CRASH  name: reason",
+// "SKIP   name: reason", "KNOWN  name: reason".
 std::string line(const check_result &r);
-// The last line: whether every check passed.
+// The last line: the count of each outcome, and ALL PASSED only when none failed, crashed or was
+// skipped.
 std::string summary(const std::vector<check_result> &results);
 bool allPassed(const std::vector<check_result> &results);
+// The whole report as JSON (docs/writing-a-component.md gives the schema).
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results);
 
 } // namespace check

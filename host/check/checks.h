@@ -8,6 +8,7 @@
 
 #include "check/check_options.h"
 #include "check/check_result.h"
+#include "check/inputs.h"
 #include "link/component_library.h"
 
 namespace vorn_host {
@@ -15,8 +16,10 @@ namespace check {
 
 struct check_entry {
   const char *name;
-  const char *what; // one line, for --list
+  const char *what;      // one line, for --list
+  const char *exercises; // what it sends, for --list and the docs
   check_result (*run)(const check_options &);
+  bool needsCreation; // skipped when the component cannot be created
 };
 
 // In the order they run.
@@ -37,6 +40,13 @@ check_result checkSoak(const check_options &o);
 
 // Opens the library for a check; false with the failing result in `failure` when it cannot.
 bool openLibrary(const check_options &o, component_library &library, check_result &failure);
+
+// The library opened and the inputs learned from its component, for a check.
+struct subject {
+  component_library library;
+  input_vocabulary inputs;
+};
+bool prepare(const check_options &o, subject &s, check_result &failure);
 
 } // namespace check
 } // namespace vorn_host

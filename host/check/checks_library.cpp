@@ -1,5 +1,10 @@
 // The library and the component's creation: loading, exports, creation, a life with a null host.
 #include <cstdint>
+#include <cstdlib>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
 
 #include "check/checks.h"
 #include "check/hostile_host.h"
@@ -12,12 +17,46 @@
 namespace vorn_host {
 namespace check {
 
+namespace {
+
+std::string demangled(const std::string &name) {
+#if defined(__GNUG__)
+  int status = 0;
+  char *readable = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  if (readable != nullptr) {
+    std::string out = readable;
+    std::free(readable);
+    return out;
+  }
+#endif
+  return name;
+}
+
+// An export that is the entry point under C++ linkage, demangled; empty when there is none.
+std::string mangledEntry(const std::string &library) {
+  std::vector<std::string> names;
+  std::string error;
+  if (!exportedNames(library, names, error))
+    return std::string();
+  for (const std::string &n : names)
+    if (n != export_name && n.find(export_name) != std::string::npos)
+      return n + " (" + demangled(n) + ")";
+  return std::string();
+}
+
+} // namespace
+
 check_result checkLoads(const check_options &o) {
   component_library library;
   check_result failure;
-  if (!openLibrary(o, library, failure))
-    return failure;
-  return check_result::pass(std::string("export ") + export_name + " found");
+  if (openLibrary(o, library, failure))
+    return check_result::pass("the library opened", std::string("export ") + export_name + " found");
+  const std::string mangled = mangledEntry(o.library);
+  if (!mangled.empty())
+    failure.reason += "; it exports " + mangled +
+                      " instead: the entry point has C++ linkage. Declare it extern \"C\", or define it "
+                      "with VORN_COMPONENT_EXPORT(YourClass) from vorn_component_export.h";
+  return failure;
 }
 
 check_result checkExports(const check_options &o) {
@@ -39,7 +78,7 @@ check_result checkExports(const check_options &o) {
       reason += (reason.empty() ? "" : "; ") + std::string("it also exports ") + extra;
     return check_result::fail(reason, "the library exports load_vorn_client_script and nothing else");
   }
-  return check_result::pass();
+  return check_result::pass("the export table of " + counted(names.size(), "name", "names"));
 }
 
 check_result checkCreates(const check_options &o) {
@@ -56,43 +95,50 @@ check_result checkCreates(const check_options &o) {
     host.attach(component);
     host.destroy();
   }
-  return check_result::pass("created with the path \"" + o.path + "\" and with an empty path");
+  return check_result::pass("2 lives", "created with the path \"" + o.path + "\" and with an empty path");
 }
 
 check_result checkNullHost(const check_options &o) {
-  component_library library;
+  subject s;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, s, failure))
     return failure;
   noteActivity("creating with a null host");
-  vorn_client_callback *component = library.create(nullptr, o.path.c_str());
+  vorn_client_callback *component = s.library.create(nullptr, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation with a null host returned null",
                               "a null host is accepted: creation succeeds and nothing is ever sent");
   // A whole life of messages, none of which can be sent anywhere.
-  noteActivity("delivering messages with a null host");
   std::size_t delivered = 0;
-  script_message parsed("alarm=ack");
-  for (const char *id : {"1", "2", "11", "21", "22", "ActionAll", "AckAll"}) {
-    control_record record{{nullptr, nullptr}, "1", id, &parsed};
-    component->callback(&record, vorn_msg_control);
-    ++delivered;
-  }
-  for (const char *request :
-       {"_events", "_commands", "return=all", "myParam=abc", "return=myParam", "instance=x"}) {
-    if (void *reply = component->callback(const_cast<char *>(request), vorn_msg_parent_request))
+  for (const control_target &c : s.inputs.controls)
+    for (const std::string &text : eventTextsFor(c.kind)) {
+      noteActivity("delivering a control event to panel '" + c.panel + "' id '" + c.id +
+                   "' with a null host");
+      script_message parsed(text.c_str());
+      control_record record{{nullptr, nullptr}, c.panel.c_str(), c.id.c_str(), &parsed};
+      component->callback(&record, vorn_msg_control);
+      ++delivered;
+    }
+  for (const std::string &request : s.inputs.requests) {
+    noteActivity("delivering the request '" + request + "' with a null host");
+    if (void *reply = component->callback(const_cast<char *>(request.c_str()), vorn_msg_parent_request))
       component->callback(reply, vorn_msg_release);
     ++delivered;
   }
+  noteActivity("delivering the other types with a null host");
   component->callback(nullptr, vorn_msg_parent_request);
   component->callback(nullptr, vorn_msg_release);
   for (int type : {vorn_msg_event1, vorn_msg_event6, vorn_msg_event7})
     component->callback(unreadableAddress(), type);
-  component->callback(reinterpret_cast<void *>(static_cast<std::intptr_t>(5)), vorn_msg_numbered_event);
-  delivered += 6;
+  for (int n : s.inputs.numbers)
+    component->callback(reinterpret_cast<void *>(static_cast<std::intptr_t>(n)), vorn_msg_numbered_event);
+  delivered += 5 + s.inputs.numbers.size();
   noteActivity("deleting with a null host");
   vorn_client_delete(component);
-  return check_result::pass(std::to_string(delivered) + " messages and the deletion, with no host");
+  return check_result::pass(std::to_string(s.inputs.controls.size()) + " controls, " +
+                                counted(s.inputs.requests.size(), "request", "requests") + ", " +
+                                std::to_string(delivered) + " messages and the deletion, with no host",
+                            s.inputs.summary());
 }
 
 } // namespace check

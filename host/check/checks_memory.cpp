@@ -1,9 +1,11 @@
 // What stays behind: after many lives, after many loads, and over a long run of events.
 #include <algorithm>
+#include <cstdio>
 
 #include "check/checks.h"
 #include "check/hostile_host.h"
 #include "check/platform/heap_probe.h"
+#include "check/platform/isolation.h"
 #include "check/sequence_play.h"
 
 namespace vorn_host {
@@ -77,8 +79,8 @@ void settle(hostile_host &host) {
   host.ledger().clearBreaches();
 }
 
-void warmUp(hostile_host &host) {
-  for (const step &s : everyKindAndMode()) {
+void warmUp(hostile_host &host, const input_vocabulary &inputs) {
+  for (const step &s : everyKindAndMode(inputs)) {
     host.play(s);
     settle(host);
   }
@@ -86,14 +88,15 @@ void warmUp(hostile_host &host) {
 
 // Whether repeating `steps` on one component makes the heap grow: the state after each repetition is
 // the same, so any growth is a leak.
-bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
-                   heap_figures *before = nullptr, heap_figures *after = nullptr) {
+bool leaksOnRepeat(const component_library &library, const std::string &path, const input_vocabulary &inputs,
+                   const std::vector<step> &steps, heap_figures *before = nullptr,
+                   heap_figures *after = nullptr) {
   hostile_host host;
   vorn_client_callback *component = library.create(&host, path.c_str());
   if (component == nullptr)
     return false;
   host.attach(component);
-  warmUp(host);
+  warmUp(host, inputs);
   for (const step &s : steps) {
     host.play(s);
     settle(host);
@@ -113,13 +116,42 @@ bool leaksOnRepeat(const component_library &library, const std::string &path, co
   return end.blocks > start.blocks || end.bytes > start.bytes;
 }
 
+std::string perLife(const heap_figures &before, const heap_figures &after, unsigned long lives) {
+  const heap_change c(before, after);
+  char text[128];
+  std::snprintf(text, sizeof text, "%.2f blocks, %.1f bytes per life",
+                lives ? double(c.blocks) / double(lives) : 0.0,
+                lives ? double(c.bytes) / double(lives) : 0.0);
+  return text;
+}
+
+// The functions in the component that allocated the blocks still live since `stamp`, most first.
+std::string allocationSites(const std::string &library, std::uint64_t stamp) {
+  std::vector<allocation_site> sites = liveSince(stamp);
+  std::sort(sites.begin(), sites.end(),
+            [](const allocation_site &a, const allocation_site &b) { return a.blocks > b.blocks; });
+  std::string out;
+  int shown = 0;
+  for (const allocation_site &site : sites) {
+    const std::string where = whereAllocated(site, library);
+    if (where.empty())
+      continue;
+    out += (out.empty() ? "" : "; ") + std::to_string(site.blocks) + " blocks, " +
+           std::to_string(site.bytes) + " bytes allocated in " + where;
+    if (++shown == 3)
+      break;
+  }
+  return out.empty() ? out : "still live, by where they were allocated: " + out;
+}
+
 } // namespace
 
 check_result checkLifecycles(const check_options &o) {
-  component_library library;
+  subject subj;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, subj, failure))
     return failure;
+  const component_library &library = subj.library;
   auto life = [&] {
     hostile_host host;
     vorn_client_callback *component = library.create(&host, o.path.c_str());
@@ -132,14 +164,25 @@ check_result checkLifecycles(const check_options &o) {
   for (int i = 0; i < 2; ++i)
     if (!life())
       return check_result::fail("creation returned null", "the export creates and returns a component");
+  recordSites(true);
+  life();
   const heap_figures before = heapNow();
+  const std::uint64_t stamp = allocationStamp();
   for (unsigned long i = 0; i < o.cycles; ++i)
     life();
+  recordSites(false);
   const heap_figures after = heapNow();
-  const std::string detail = std::to_string(o.cycles) + " lives; " + growth(before, after);
-  if (!same(before, after))
-    return check_result::fail("creating and deleting components left blocks behind", leakRule, detail);
-  return check_result::pass(detail);
+  const std::string exercised = std::to_string(o.cycles + 3) + " lives";
+  std::string detail = growth(before, after);
+  if (!same(before, after)) {
+    const std::string sites = allocationSites(o.library, stamp);
+    check_result r = check_result::fail("creating and deleting components left blocks behind: " +
+                                            perLife(before, after, o.cycles),
+                                        leakRule, detail + (sites.empty() ? "" : "; " + sites));
+    r.exercised = exercised;
+    return r;
+  }
+  return check_result::pass(exercised, detail);
 }
 
 check_result checkReloads(const check_options &o) {
@@ -147,8 +190,13 @@ check_result checkReloads(const check_options &o) {
   // table behind a first-use guard, a text made on the first event) is there to be freed at
   // unloading. What one life leaves behind, the second life measures, and twice that is taken off the
   // load's growth: leaks of a life or of an event are lifecycles' and soak's to report.
+  subject subj;
+  check_result failure;
+  if (!prepare(o, subj, failure))
+    return failure;
+  subj.library.close(); // each load below is a load of its own
   std::vector<step> steps;
-  for (const step &s : everyKindAndMode())
+  for (const step &s : everyKindAndMode(subj.inputs))
     if (s.answers == answer_mode::proper)
       steps.push_back(s);
   heap_change lives; // what the second lives of the measured loads left behind
@@ -201,34 +249,64 @@ check_result checkReloads(const check_options &o) {
     left.blocks -= 2 * lives.blocks;
     left.bytes -= 2 * lives.bytes;
   }
+  const std::string exercised = std::to_string(o.reloads + loaderWarmUp) + " loads, " +
+                                std::to_string(2 * (o.reloads + loaderWarmUp)) + " lives";
   if (left.blocks != 0 || left.bytes != 0 ||
-      (!livesLeak && left.system > static_cast<long long>(cachedSystemBytes)))
-    return check_result::fail("loading and unloading the library left blocks behind",
-                              "a library frees at unloading whatever it allocated when loaded or used",
-                              detail);
-  return check_result::pass(detail);
+      (!livesLeak && left.system > static_cast<long long>(cachedSystemBytes))) {
+    check_result r =
+        check_result::fail("loading and unloading the library left blocks behind",
+                           "a library frees at unloading whatever it allocated when loaded or used", detail);
+    r.exercised = exercised;
+    if (const char *limitation = platformLimitation("reloads")) {
+      r.result = outcome::known;
+      r.reason = std::string("a limitation of this platform: ") + limitation + "; " + r.reason;
+      r.rule.clear();
+    }
+    return r;
+  }
+  return check_result::pass(exercised, detail);
 }
 
 check_result checkSoak(const check_options &o) {
-  component_library library;
+  subject subj;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, subj, failure))
     return failure;
+  const component_library &library = subj.library;
   hostile_host host;
   vorn_client_callback *component = library.create(&host, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation returned null", "the export creates and returns a component");
   host.attach(component);
-  warmUp(host);
+  warmUp(host, subj.inputs);
+  recordSites(true);
+  recordSites(false);
+  host.counts = exercise();
+  host.counts.lives = 1;
   const heap_figures before = heapNow();
   const std::size_t outstandingBefore = host.ledger().outstanding();
   const std::uint32_t soakSeed = mixSeed(o.seed, 4, 0);
-  step_source source(soakSeed, false);
+  step_source source(soakSeed, subj.inputs, false);
   const unsigned long stride = std::max(1ul, o.events / soakSamples);
   low_water middle, last; // the second quarter's lowest figures, and the last quarter's
+  heap_change perKind[3]; // what each kind of step left, summed
+  std::size_t ofKind[3] = {};
+  std::uint64_t lastQuarter = 0;
   for (unsigned long done = 1; done <= o.events; ++done) {
-    host.play(source.next());
+    const step s = source.next();
+    noteActivity("soak step " + std::to_string(done) + ": " + describe(s));
+    const heap_figures stepStart = heapNow();
+    host.play(s);
     settle(host);
+    const int kind = static_cast<int>(s.what);
+    perKind[kind] += heap_change(stepStart, heapNow());
+    ++ofKind[kind];
+    if (learnPanels(host.panels(), subj.inputs)) // a panel shown later: its controls join the targets
+      noteActivity("soak step " + std::to_string(done) + ": learned a panel shown");
+    if (done == o.events - o.events / 4) {
+      recordSites(true); // where the last quarter's blocks come from
+      lastQuarter = allocationStamp();
+    }
     if (done % stride != 0 && done != o.events)
       continue;
     if (done > o.events / 4 && done <= o.events / 2)
@@ -236,42 +314,66 @@ check_result checkSoak(const check_options &o) {
     else if (done > o.events - o.events / 4)
       last.take(heapNow());
   }
+  recordSites(false);
   if (!middle.seen) // too few events for quarters
     middle.take(before);
   if (!last.seen)
     last.take(before);
   const heap_figures after = heapNow();
   const std::size_t outstandingAfter = host.ledger().outstanding();
+  const std::string sites = allocationSites(o.library, lastQuarter);
   host.destroy();
+  const std::string exercised = host.counts.describe(subj.inputs);
 
   std::string detail = std::to_string(o.events) + " events, seed " + std::to_string(o.seed) + "; " +
                        growth(before, after) + "; lowest in the second quarter " + describe(middle.low) +
                        ", in the last " + describe(last.low) + "; answers outstanding " +
                        std::to_string(outstandingBefore) + " before, " + std::to_string(outstandingAfter) +
                        " after";
-  if (outstandingAfter != outstandingBefore)
-    return check_result::fail("the ledger's outstanding answers grew",
-                              ruleText(protocol_rule::answer_handed_back), detail);
+  if (outstandingAfter != outstandingBefore) {
+    check_result r = check_result::fail("the ledger's outstanding answers grew",
+                                        ruleText(protocol_rule::answer_handed_back), detail);
+    r.exercised = exercised;
+    return r;
+  }
   if (flat(middle.low, last.low))
-    return check_result::pass(detail);
+    return check_result::pass(exercised, detail);
 
+  // The rate, per kind of step.
+  const char *const kindNames[] = {"control event", "request", "numbered event"};
+  std::string rates;
+  for (int k = 0; k < 3; ++k) {
+    if (ofKind[k] == 0)
+      continue;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s%.3f blocks, %.1f bytes per %s", rates.empty() ? "" : "; ",
+                  double(perKind[k].blocks) / double(ofKind[k]), double(perKind[k].bytes) / double(ofKind[k]),
+                  kindNames[k]);
+    rates += text;
+  }
   // The shortest run of the soak's first steps that leaks when repeated.
-  step_source again(soakSeed, false);
+  step_source again(soakSeed, subj.inputs, false);
   std::vector<step> first(64);
   for (step &s : first)
     s = again.next();
   auto play = [&](const std::vector<step> &s) {
-    return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{std::nullopt, false, "leak"})
-                                             : std::nullopt;
+    return leaksOnRepeat(library, o.path, subj.inputs, s)
+               ? std::optional<fault>(fault{std::nullopt, false, "leak"})
+               : std::nullopt;
   };
+  check_result r = check_result::fail("the heap kept growing over the soak: " + rates, leakRule, detail);
+  if (!sites.empty())
+    r.detail += "; " + sites;
   if (play(first)) {
     const std::vector<step> shortest = shrink(first, fault{std::nullopt, false, "leak"}, play, 300);
     heap_figures a, b;
-    leaksOnRepeat(library, o.path, shortest, &a, &b);
-    detail +=
+    leaksOnRepeat(library, o.path, subj.inputs, shortest, &a, &b);
+    r.detail +=
         "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
+    r.session = sessionLines(shortest);
   }
-  return check_result::fail("the heap kept growing over the soak", leakRule, detail);
+  r.exercised = exercised;
+  return r;
 }
 
 } // namespace check

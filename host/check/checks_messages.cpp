@@ -1,6 +1,7 @@
 // What each message type is answered with, and the blocks that answer parent requests.
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,12 +36,12 @@ std::string shown(const char *text) { return text ? "\"" + std::string(text) + "
 } // namespace
 
 check_result checkMessageTypes(const check_options &o) {
-  component_library library;
+  subject subj;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, subj, failure))
     return failure;
   hostile_host host;
-  if (!createOn(host, library, o, failure))
+  if (!createOn(host, subj.library, o, failure))
     return failure;
   const char *const nullRule = "the component answers every message but a type-3 request with null";
 
@@ -78,12 +79,14 @@ check_result checkMessageTypes(const check_options &o) {
                                 "a message type outside 1 to 7 is ignored: nothing is done");
   }
 
-  for (const char *id : {"1", "2", "11", "ActionAll"}) {
-    noteActivity(std::string("delivering type 2 for control ") + id);
-    script_message parsed("alarm=1");
-    control_record record{{nullptr, nullptr}, "1", id, &parsed};
+  for (const control_target &c : subj.inputs.controls) {
+    const std::string id = "panel '" + c.panel + "' id '" + c.id + "'";
+    noteActivity("delivering type 2 for the control " + id);
+    script_message parsed(eventTextsFor(c.kind).front().c_str());
+    control_record record{{nullptr, nullptr}, c.panel.c_str(), c.id.c_str(), &parsed};
+    host.counts.controls.insert(c.panel + "/" + c.id);
     if (host.raw(&record, vorn_msg_control) != nullptr)
-      return check_result::fail(std::string("type 2 for control ") + id + " was answered non-null", nullRule);
+      return check_result::fail("type 2 for the control " + id + " was answered non-null", nullRule);
   }
   for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
     void *reply = host.raw(const_cast<char *>(request), vorn_msg_parent_request);
@@ -103,34 +106,26 @@ check_result checkMessageTypes(const check_options &o) {
                                   describe(after) + " after",
                               "type 5 with null data does nothing");
   host.destroy();
-  return check_result::pass("types 0 to 9, -1, INT_MIN and INT_MAX");
+  return check_result::pass("types 0 to 9, -1, INT_MIN and INT_MAX; type 2 to " +
+                                std::to_string(host.counts.controls.size()) + " of " +
+                                counted(subj.inputs.controls.size(), "control", "controls"),
+                            subj.inputs.summary());
 }
 
 check_result checkReplyBlocks(const check_options &o) {
-  component_library library;
+  subject subj;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, subj, failure))
     return failure;
   hostile_host host;
-  if (!createOn(host, library, o, failure))
+  if (!createOn(host, subj.library, o, failure))
     return failure;
 
-  std::vector<std::string> requests = {"_events",
-                                       "_commands",
-                                       "return=all",
-                                       "return=myParam",
-                                       "myParam=abc",
-                                       "return=myParam",
-                                       "return",
-                                       "instance=x",
-                                       "x",
-                                       "=",
-                                       "."};
-  requests.push_back("myParam=" + std::string(300, 'p'));
-  requests.push_back("return=myParam");
-  requests.push_back("return=all");
-  step_source source(mixSeed(o.seed, 3, 0));
-  while (requests.size() < 300) {
+  // Every learned request, each twice (a reply may depend on what came before), then random ones.
+  std::vector<std::string> requests = subj.inputs.requests;
+  requests.insert(requests.end(), subj.inputs.requests.begin(), subj.inputs.requests.end());
+  step_source source(mixSeed(o.seed, 3, 0), subj.inputs);
+  for (int tries = 0; requests.size() < 300 && tries < 3000; ++tries) {
     const step s = source.next();
     if (s.what == step::kind::request && !s.nullText)
       requests.push_back(s.text);
@@ -140,47 +135,75 @@ check_result checkReplyBlocks(const check_options &o) {
   auto where = [&](std::size_t i) {
     return "the reply to request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"";
   };
+  const std::string seed = "seed " + std::to_string(o.seed);
+  auto stray = [&](std::size_t i, const char *when) {
+    const stray_free f = lastStrayFree();
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", f.block);
+    return check_result::fail(std::string("the component freed the block at ") + address + " (" + f.what +
+                                  ") " + when + " request " + std::to_string(i + 1) + " \"" +
+                                  requests[i].substr(0, 40) + "\"",
+                              "a component frees only its own live blocks, each once: never the host's "
+                              "request text, never a reply block twice",
+                              seed);
+  };
   for (std::size_t i = 0; i < requests.size(); ++i) {
     host.mode = answer_mode::proper;
-    noteActivity("delivering " + where(i).substr(13));
-    void *reply = host.raw(const_cast<char *>(requests[i].c_str()), vorn_msg_parent_request);
+    noteActivity("delivering request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"");
+    ++host.counts.requests;
+    char *text = static_cast<char *>(hostBlock(requests[i].size() + 1));
+    std::memcpy(text, requests[i].c_str(), requests[i].size() + 1);
+    const std::size_t straysBefore = strayFrees();
+    void *reply = host.raw(text, vorn_msg_parent_request);
+    const bool freedText = strayFrees() != straysBefore;
+    freeHostBlock(text);
+    if (freedText)
+      return stray(i, "while answering");
     if (reply == nullptr)
       continue;
     ++blocks;
-    const char *text = static_cast<const char *>(reply);
+    ++host.counts.replies;
+    const char *replyText = static_cast<const char *>(reply);
     std::size_t size = 0;
     if (blockSize(reply, size)) {
       ++measured;
-      const void *nul = std::memchr(text, '\0', size);
+      const void *nul = std::memchr(replyText, '\0', size);
       if (nul == nullptr)
         return check_result::fail(where(i) + " is a block of " + std::to_string(size) +
                                       " bytes without a NUL",
-                                  ruleText(protocol_rule::reply_block), "seed " + std::to_string(o.seed));
-      const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - text);
+                                  ruleText(protocol_rule::reply_block), seed);
+      const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - replyText);
       if (length + 1 != size)
         return check_result::fail(where(i) + " holds " + std::to_string(length) +
                                       " bytes of text in a block of " + std::to_string(size) + " bytes",
-                                  ruleText(protocol_rule::reply_block), "seed " + std::to_string(o.seed));
+                                  ruleText(protocol_rule::reply_block), seed);
     }
-    if (text[0] == '\0')
+    if (replyText[0] == '\0')
       return check_result::fail(where(i) + " is an empty block",
-                                ruleText(protocol_rule::reply_null_when_empty),
-                                "seed " + std::to_string(o.seed));
+                                ruleText(protocol_rule::reply_null_when_empty), seed);
     host.clearTranscript();
     const heap_figures before = heapNow();
+    const std::size_t straysAtRelease = strayFrees();
     host.raw(reply, vorn_msg_release);
     const heap_figures after = heapNow();
+    if (strayFrees() != straysAtRelease)
+      return stray(i, "when handed back the reply to");
     if (after.blocks + 1 != before.blocks)
       return check_result::fail(where(i) + " was handed back; live blocks went from " +
                                     std::to_string(before.blocks) + " to " + std::to_string(after.blocks),
-                                ruleText(protocol_rule::reply_freed), "seed " + std::to_string(o.seed));
+                                ruleText(protocol_rule::reply_freed), seed);
   }
   host.destroy();
-  std::string detail =
-      std::to_string(requests.size()) + " requests, " + std::to_string(blocks) + " reply blocks";
+  std::string exercised = counted(requests.size(), "request", "requests") + " (" +
+                          std::to_string(subj.inputs.learnedRequests) + " learned), " +
+                          counted(blocks, "reply block", "reply blocks");
+  if (blocks == 0)
+    return check_result::skip("no request was answered with a reply, so no reply block could be checked; "
+                              "give a --session with a request the component answers",
+                              exercised);
   if (measured != blocks)
-    detail += ", sizes of " + std::to_string(blocks - measured) + " not measurable (not from operator new)";
-  return check_result::pass(detail + "; " + heapMethod());
+    exercised += ", sizes of " + std::to_string(blocks - measured) + " not measurable here";
+  return check_result::pass(exercised, subj.inputs.summary() + "; " + heapMethod());
 }
 
 } // namespace check

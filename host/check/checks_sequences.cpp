@@ -1,4 +1,6 @@
 // Random sequences of host messages with hostile answers: the answer-ownership rules, and AS.
+#include <fstream>
+
 #include "check/checks.h"
 #include "check/sequence_play.h"
 
@@ -8,53 +10,81 @@ namespace check {
 namespace {
 
 struct sequence_plan {
+  const char *check;       // its name, for saved failures
   std::uint32_t salt;      // keeps the checks' sequences apart for one seed
   std::uint32_t sequences; // how many
   std::size_t maxLength;   // steps in each, 1 to this
-  rule_filter judged;
+  judged_rules judged;
 };
 
-bool ownershipRules(protocol_rule r) {
-  return r == protocol_rule::answer_handed_back || r == protocol_rule::answer_handed_back_once ||
-         r == protocol_rule::answer_not_read_after || r == protocol_rule::component_sends;
+// Writes a failing sequence as a session file into --save-failures DIR; the file's name, or empty.
+std::string saveFailure(const check_options &o, const char *check, const std::string &lines) {
+  if (o.saveFailures.empty())
+    return std::string();
+  const std::string file = o.saveFailures + "/" + check + "-seed" + std::to_string(o.seed) + ".session";
+  std::ofstream out(file, std::ios::binary);
+  out << "# A sequence that fails the check " << check << " of vorn-host check (seed " << o.seed
+      << "), shortened.\n# Replay it: vorn-host run " << o.library << " " << file << "\n"
+      << lines;
+  return out ? file : std::string();
 }
-bool deletionRules(protocol_rule r) { return r == protocol_rule::as_once || r == protocol_rule::as_last; }
 
 check_result runPlan(const check_options &o, const sequence_plan &plan) {
-  component_library library;
+  subject subj;
   check_result failure;
-  if (!openLibrary(o, library, failure))
+  if (!prepare(o, subj, failure))
     return failure;
+  subj.library.close(); // the sequences are played in processes of their own
+  std::vector<std::vector<step>> sequences;
   std::size_t steps = 0;
   for (std::uint32_t i = 0; i < plan.sequences; ++i) {
-    step_source source(mixSeed(o.seed, plan.salt, i));
-    const std::vector<step> sequence = source.sequence(plan.maxLength);
-    steps += sequence.size();
-    const std::optional<fault> f = playApart(library, o.path, sequence, plan.judged);
-    if (!f)
-      continue;
-    auto replay = [&](const std::vector<step> &s) { return playApart(library, o.path, s, plan.judged); };
-    const std::vector<step> shortest = shrink(sequence, *f, replay, 400);
-    const std::optional<fault> shown = replay(shortest);
-    const fault &reported = shown ? *shown : *f;
-    check_result r =
-        check_result::fail(reported.reason, f->crashed ? std::string() : ruleText(*reported.broken),
-                           "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(i + 1) + " of " +
-                               counted(sequence.size(), "step", "steps") + "; shortest (" +
-                               counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
-    if (f->crashed)
-      r.result = outcome::crashed;
-    return r;
+    step_source source(mixSeed(o.seed, plan.salt, i), subj.inputs);
+    sequences.push_back(source.sequence(plan.maxLength));
+    steps += sequences.back().size();
   }
-  return check_result::pass(std::to_string(plan.sequences) + " sequences, " + std::to_string(steps) +
-                            " steps, seed " + std::to_string(o.seed));
+  const play_outcome played = playApart(o, sequences, plan.judged);
+  const std::string exercised = played.counts.describe(subj.inputs);
+  if (!played.found) {
+    if (plan.judged == judged_rules::ownership && played.counts.answers == 0)
+      return check_result::skip("no TG or XI answer was handed over in " + counted(steps, "step", "steps") +
+                                    ", so no answer's ownership could be checked; if the component asks for "
+                                    "one behind a control or request not reached, give a --session that "
+                                    "reaches it",
+                                exercised);
+    return check_result::pass(exercised, counted(plan.sequences, "sequence", "sequences") + ", " +
+                                             counted(steps, "step", "steps") + ", seed " +
+                                             std::to_string(o.seed) + "; " + subj.inputs.summary());
+  }
+  const fault &f = *played.found;
+  const std::vector<step> &sequence = sequences[played.sequence];
+  auto replay = [&](const std::vector<step> &s) { return playApart(o, {s}, plan.judged).found; };
+  const std::vector<step> shortest = shrink(sequence, f, replay, 400);
+  const std::optional<fault> shown = replay(shortest);
+  const fault &reported = shown ? *shown : f;
+  check_result r = check_result::fail(
+      reported.reason, reported.broken ? ruleText(*reported.broken) : std::string(),
+      "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(played.sequence + 1) + " of " +
+          counted(sequence.size(), "step", "steps") + "; shortest (" +
+          counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
+  r.exercised = exercised;
+  r.session = sessionLines(shortest);
+  const std::string saved = saveFailure(o, plan.check, r.session);
+  if (!saved.empty())
+    r.detail += "; saved as " + saved;
+  if (reported.crashed)
+    r.result = outcome::crashed;
+  return r;
 }
 
 } // namespace
 
-check_result checkOwnership(const check_options &o) { return runPlan(o, {1, 64, 40, ownershipRules}); }
+check_result checkOwnership(const check_options &o) {
+  return runPlan(o, {"ownership", 1, 64, 40, judged_rules::ownership});
+}
 
-check_result checkDeletion(const check_options &o) { return runPlan(o, {2, 32, 12, deletionRules}); }
+check_result checkDeletion(const check_options &o) {
+  return runPlan(o, {"deletion", 2, 32, 12, judged_rules::deletion});
+}
 
 } // namespace check
 } // namespace vorn_host

@@ -1,7 +1,15 @@
 #include "check/hostile_host.h"
 
+#include <cstring>
+
+#include "check/check_result.h"
+#include "check/platform/guarded_pages.h"
+#include "check/platform/heap_probe.h"
+#include "check/record_fields.h"
 #include "host_commands.h"
+#include "link/command_text.h"
 #include "link/ownership_ledger.h"
+#include "message_types.h"
 
 namespace vorn_host {
 namespace check {
@@ -10,22 +18,76 @@ namespace {
 
 const std::size_t megabyte = 1024 * 1024;
 
-// The last quoted argument of a command text: the property a TG asks for.
-std::string lastArgument(const std::string &command) {
-  const std::size_t close = command.rfind('\'');
-  if (close == std::string::npos || close == 0)
-    return {};
-  const std::size_t open = command.rfind('\'', close - 1);
-  return open == std::string::npos ? std::string() : command.substr(open + 1, close - open - 1);
+// The property a TG asks for.
+std::string askedProperty(const std::string &command) {
+  host_command c;
+  std::string error;
+  return parseCommand(command, c, error) ? std::string(c.property) : std::string();
 }
 
 } // namespace
+
+void exercise::add(const exercise &e) {
+  controls.insert(e.controls.begin(), e.controls.end());
+  events += e.events;
+  requests += e.requests;
+  replies += e.replies;
+  numbered += e.numbered;
+  answers += e.answers;
+  lives += e.lives;
+}
+
+std::string exercise::serialize() const {
+  std::string out;
+  putField(out, std::to_string(controls.size()));
+  for (const std::string &c : controls)
+    putField(out, c);
+  for (std::size_t n : {events, requests, replies, numbered, answers, lives})
+    putField(out, std::to_string(n));
+  return out;
+}
+
+bool exercise::deserialize(const std::string &text, std::size_t &at) {
+  std::string field;
+  if (!takeField(text, at, field))
+    return false;
+  for (unsigned long n = std::stoul(field); n > 0; --n) {
+    if (!takeField(text, at, field))
+      return false;
+    controls.insert(field);
+  }
+  for (std::size_t *n : {&events, &requests, &replies, &numbered, &answers, &lives}) {
+    if (!takeField(text, at, field))
+      return false;
+    *n += std::stoul(field);
+  }
+  return true;
+}
+
+std::string exercise::describe(const input_vocabulary &inputs) const {
+  std::size_t reached = 0;
+  for (const control_target &c : inputs.controls)
+    reached += controls.count(c.panel + "/" + c.id);
+  return std::to_string(reached) + " of " + counted(inputs.controls.size(), "control", "controls") +
+         " reached by " + counted(events, "event", "events") + ", " +
+         counted(requests, "request", "requests") + " (" + counted(replies, "reply", "replies") + "), " +
+         std::to_string(numbered) + " numbered, " + counted(answers, "answer", "answers") + " handed over, " +
+         counted(lives, "life", "lives");
+}
+
+hostile_host::hostile_host() { counts.lives = 1; }
+
+hostile_host::~hostile_host() {
+  if (component() != nullptr)
+    destroy(); // while the guarded answers can still be handed back
+  for (auto &g : guarded_)
+    retireGuarded(g.first);
+}
 
 std::optional<std::string> hostile_host::answer(const std::string &command) {
   const vorn_command kind = vorn_command_of(command.c_str());
   const bool get = kind == vorn_cmd_text_get;
   const bool list = kind == vorn_cmd_control_list;
-  const std::string property = get ? lastArgument(command) : std::string();
   switch (mode) {
   case answer_mode::null:
     return std::nullopt;
@@ -34,32 +96,83 @@ std::optional<std::string> hostile_host::answer(const std::string &command) {
   case answer_mode::no_equals:
     return list ? "alm_1" : "noequals";
   case answer_mode::megabyte:
-    return (get ? property + "=" : std::string()) + std::string(megabyte, 'm');
+    return (get ? askedProperty(command) + "=" : std::string()) + std::string(megabyte, 'm');
   case answer_mode::other_property:
-    return get ? "other" + property + "=5" : "x,y";
+    return get ? "other" + askedProperty(command) + "=5" : "x,y";
   case answer_mode::proper:
     break;
   }
-  if (get)
+  // The panel host's answer where it has one; else one of the right form, so that every answer
+  // the protocol hands back is handed over even for controls no layout declared.
+  std::optional<std::string> real = panel_host::answer(command);
+  if (real)
+    return real;
+  if (get) {
+    const std::string property = askedProperty(command);
     return property == "all" ? std::string("text=a\nvalue=1") : property + "=1";
+  }
   if (list)
     return std::string("alm_1,alm_2");
-  return std::string("ok");
+  return std::string(accepted_answer);
+}
+
+void *hostile_host::callback(void *data, int type) {
+  if (type == vorn_msg_command)
+    dropUnreturned(); // an answer still out now was not handed back in time: the ledger says so
+  if (type == vorn_msg_release && data != nullptr) {
+    const auto g = guarded_.find(data);
+    if (g != guarded_.end()) {
+      void *text = g->second;
+      retireGuarded(g->first);
+      guarded_.erase(g);
+      return host_link::callback(text, type);
+    }
+  }
+  void *result = host_link::callback(data, type);
+  if (type == vorn_msg_command && result != nullptr && data != nullptr &&
+      vorn_command_answer_handed_back(static_cast<const char *>(data))) {
+    ++counts.answers;
+    if (void *copy = guardedCopy(static_cast<const char *>(result))) {
+      guarded_[copy] = result;
+      return copy;
+    }
+  }
+  return result;
 }
 
 void hostile_host::play(const step &s) {
   mode = s.answers;
   switch (s.what) {
   case step::kind::control:
+    ++counts.events;
+    counts.controls.insert(s.panel + "/" + s.id);
     controlEvent(s.panel, s.id, s.text);
     break;
-  case step::kind::request:
-    parentRequest(s.nullText ? nullptr : s.text.c_str());
+  case step::kind::request: {
+    ++counts.requests;
+    // The text in a block the host owns: a component that frees it is caught by the heap probe.
+    char *text = nullptr;
+    if (!s.nullText) {
+      text = static_cast<char *>(hostBlock(s.text.size() + 1));
+      std::memcpy(text, s.text.c_str(), s.text.size() + 1);
+    }
+    if (parentRequest(text))
+      ++counts.replies;
+    freeHostBlock(text);
     break;
+  }
   case step::kind::numbered:
+    ++counts.numbered;
     numberedEvent(s.number);
     break;
   }
+  dropUnreturned();
+}
+
+void hostile_host::dropUnreturned() {
+  for (auto &g : guarded_)
+    retireGuarded(g.first);
+  guarded_.clear();
 }
 
 bool hostile_host::sentPoison() const {

@@ -1,27 +1,56 @@
-// The checker's host: the reference host link answering every command the way the current step asks
-// (properly, or null, empty, without "=", a megabyte long, for another property).
+// The checker's host: the reference panel host (panels read from the layouts the component shows),
+// answering every command the way the current step asks (properly, or null, empty, without "=", a
+// megabyte long, for another property). Each TG and XI answer is handed over in pages of its own,
+// made unreadable once handed back, and each request text in a block the host owns; it counts what
+// it delivered, for the checks' reports.
 #ifndef VORN_HOST_CHECK_HOSTILE_HOST_H
 #define VORN_HOST_CHECK_HOSTILE_HOST_H
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "check/inputs.h"
 #include "check/random_steps.h"
-#include "link/host_link.h"
+#include "panel/panel_host.h"
 
 namespace vorn_host {
 namespace check {
 
-class hostile_host : public host_link {
+// What a check exercised: a host's counts, added up over the lives of a check.
+struct exercise {
+  std::set<std::string> controls; // "panel/id" of every control an event reached
+  std::size_t events = 0, requests = 0, replies = 0, numbered = 0, answers = 0, lives = 0;
+
+  void add(const exercise &e);
+  std::string serialize() const;
+  bool deserialize(const std::string &text, std::size_t &at);
+  // "2 of 3 controls, 40 requests (12 replies), 30 answers handed back, 5 lives, 70 events".
+  std::string describe(const input_vocabulary &inputs) const;
+};
+
+class hostile_host : public panel_host {
 public:
+  hostile_host();
+  ~hostile_host() override;
   answer_mode mode = answer_mode::proper;
   std::optional<std::string> answer(const std::string &command) override;
+  void *callback(void *data, int type) override;
 
   // Delivers one step to the attached component, with its answer mode.
   void play(const step &s);
   // True when a command the component sent holds a byte of a handed-back (poisoned) answer: it read
   // the answer after handing it back.
   bool sentPoison() const;
+  // Gives up the pages of answers never handed back once the call they were given in has returned
+  // (the ledger has the breach).
+  void dropUnreturned();
+
+  exercise counts;
+
+private:
+  std::map<void *, void *> guarded_; // the pages handed over, to the ledger's text they copy
 };
 
 } // namespace check

@@ -2,24 +2,55 @@
 
 #include <climits>
 
+#include "check/inputs.h"
+#include "check/record_fields.h"
+
 namespace vorn_host {
 namespace check {
 
 namespace {
 
-const char *const panels[] = {"1", "1", "1", "2", "0", ""};
-const char *const controlIds[] = {"1", "2", "11", "21", "22", "ActionAll", "AckAll", "alm_1", "x", "-1"};
-const char *const eventTexts[] = {"click",  "",          "value=7", "alarm=3", "alarm=ack",
-                                  "alarm=", "a.b=c.d=e", "=",       ".",       "alarm=22"};
-const char *const requests[] = {
-    "",        "return=all", "return=myParam", "return",  "instance=i1", "myParam=abc",     "myParam",
-    "_events", "_commands",  "unknown=1",      "a.b.c=d", "=",           "return=instance", "myParam.x=y"};
-const int numbers[] = {0, 1, 5, -1, INT_MAX, INT_MIN};
-
 const answer_mode hostileModes[] = {answer_mode::null, answer_mode::empty, answer_mode::no_equals,
                                     answer_mode::other_property};
+const answer_mode everyMode[] = {answer_mode::proper,    answer_mode::null,     answer_mode::empty,
+                                 answer_mode::no_equals, answer_mode::megabyte, answer_mode::other_property};
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
+
+// A session TEXT field: escapes for what the session reader would take otherwise (docs/sessions.md).
+std::string sessionText(const std::string &s) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const bool edge = (i == 0 || i + 1 == s.size()) && c == ' ';
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c < 0x20 || c >= 0x7F || edge || (c == '$' && i + 1 < s.size() && s[i + 1] == '{') ||
+             (i == 0 && c == '#')) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// A session word (panel, control): no spaces, not empty, no escapes.
+bool plainWord(const std::string &s) {
+  if (s.empty())
+    return false;
+  for (unsigned char c : s)
+    if (c <= 0x20 || c >= 0x7F || c == '\\')
+      return false;
+  return true;
+}
 
 } // namespace
 
@@ -45,10 +76,16 @@ std::string describe(const step &s) {
   std::string out;
   switch (s.what) {
   case step::kind::control:
-    out = "control panel " + quoted(s.panel) + " id " + quoted(s.id) + " text " + quoted(s.text);
+    out =
+        "control panel " + quoted(s.panel) + " id " + quoted(s.id) + " text " +
+        quoted(s.text.size() > 60 ? s.text.substr(0, 40) + "...(" + std::to_string(s.text.size()) + " bytes)"
+                                  : s.text);
     break;
   case step::kind::request:
-    out = "request " + (s.nullText ? std::string("null") : quoted(s.text));
+    out = "request " + (s.nullText ? std::string("null")
+                                   : quoted(s.text.size() > 60 ? s.text.substr(0, 40) + "...(" +
+                                                                     std::to_string(s.text.size()) + " bytes)"
+                                                               : s.text));
     break;
   case step::kind::numbered:
     out = "numbered " + std::to_string(s.number);
@@ -64,20 +101,80 @@ std::string describe(const std::vector<step> &steps) {
   return out.empty() ? "no steps" : out;
 }
 
-std::vector<step> everyKindAndMode() {
+std::string sessionLines(const std::vector<step> &steps) {
+  std::string out;
+  for (const step &s : steps) {
+    if (s.answers != answer_mode::proper)
+      out += std::string("# the checker's host answered every command of the next step ") +
+             modeName(s.answers) + "\n";
+    switch (s.what) {
+    case step::kind::control:
+      if (plainWord(s.panel) && plainWord(s.id))
+        out += "event " + s.panel + " " + s.id + (s.text.empty() ? "" : " " + sessionText(s.text)) + "\n";
+      else
+        out += "# a control event a session cannot give: " + sessionText(describe(s)) + "\n";
+      break;
+    case step::kind::request:
+      out += s.nullText ? std::string("raw 3\n")
+                        : "request" + (s.text.empty() ? std::string() : " " + sessionText(s.text)) + "\n";
+      break;
+    case step::kind::numbered:
+      out += "numbered " + std::to_string(s.number) + "\n";
+      break;
+    }
+  }
+  return out + "delete\n";
+}
+
+std::string serialize(const std::vector<step> &steps) {
+  std::string out;
+  putField(out, std::to_string(steps.size()));
+  for (const step &s : steps) {
+    putField(out, std::to_string(static_cast<int>(s.what)) + " " +
+                      std::to_string(static_cast<int>(s.answers)) + " " + std::to_string(s.nullText ? 1 : 0) +
+                      " " + std::to_string(s.number));
+    putField(out, s.panel);
+    putField(out, s.id);
+    putField(out, s.text);
+  }
+  return out;
+}
+
+bool deserialize(const std::string &text, std::size_t &at, std::vector<step> &steps) {
+  std::string count;
+  if (!takeField(text, at, count))
+    return false;
+  steps.assign(std::stoul(count), step());
+  for (step &s : steps) {
+    std::string head;
+    if (!takeField(text, at, head) || !takeField(text, at, s.panel) || !takeField(text, at, s.id) ||
+        !takeField(text, at, s.text))
+      return false;
+    int what = 0, answers = 0, nullText = 0;
+    long long number = 0;
+    if (std::sscanf(head.c_str(), "%d %d %d %lld", &what, &answers, &nullText, &number) != 4)
+      return false;
+    s.what = static_cast<step::kind>(what);
+    s.answers = static_cast<answer_mode>(answers);
+    s.nullText = nullText != 0;
+    s.number = static_cast<int>(number);
+  }
+  return true;
+}
+
+std::vector<step> everyKindAndMode(const input_vocabulary &inputs) {
   std::vector<step> out;
-  for (answer_mode m : {answer_mode::proper, answer_mode::null, answer_mode::empty, answer_mode::no_equals,
-                        answer_mode::megabyte, answer_mode::other_property}) {
-    for (const char *id : controlIds) {
+  for (answer_mode m : everyMode) {
+    for (const control_target &c : inputs.controls) {
       step s;
       s.what = step::kind::control;
-      s.panel = "1";
-      s.id = id;
-      s.text = "alarm=ack";
+      s.panel = c.panel;
+      s.id = c.id;
+      s.text = eventTextsFor(c.kind).front();
       s.answers = m;
       out.push_back(s);
     }
-    for (const char *r : requests) {
+    for (const std::string &r : inputs.requests) {
       step s;
       s.what = step::kind::request;
       s.text = r;
@@ -92,8 +189,8 @@ std::vector<step> everyKindAndMode() {
   return out;
 }
 
-step_source::step_source(std::uint32_t seed, bool hugeOften)
-    : state_(seed ? seed : 0x9e3779b9u), hugeOften_(hugeOften) {}
+step_source::step_source(std::uint32_t seed, const input_vocabulary &inputs, bool hugeOften)
+    : state_(seed ? seed : 0x9e3779b9u), inputs_(inputs), hugeOften_(hugeOften) {}
 
 std::uint32_t step_source::below(std::uint32_t n) {
   state_ ^= state_ << 13;
@@ -102,36 +199,46 @@ std::uint32_t step_source::below(std::uint32_t n) {
   return n ? state_ % n : 0;
 }
 
-template <typename T, std::size_t N> static const T &pick(step_source &s, const T (&items)[N]) {
-  return items[s.below(static_cast<std::uint32_t>(N))];
+template <typename T> static const T &pick(step_source &s, const std::vector<T> &items) {
+  return items[s.below(static_cast<std::uint32_t>(items.size()))];
 }
 
 step step_source::next() {
   step s;
-  const std::uint32_t kind = below(10);
-  if (kind < 5) {
-    s.what = step::kind::control;
-    s.panel = pick(*this, panels);
-    s.id = pick(*this, controlIds);
-    s.text = pick(*this, eventTexts);
-  } else if (kind < 8) {
-    s.what = step::kind::request;
-    const std::uint32_t r = below(16);
-    if (r == 0)
-      s.nullText = true;
-    else if (r == 1)
-      s.text = "myParam=" + std::string(100 + below(200), 'p'); // longer than any inline text
-    else
-      s.text = pick(*this, requests);
+  if (!inputs_.sessionSteps.empty() && below(3) == 0) {
+    // The author's own steps, in their order: the states they lead to are reached again and again.
+    s = inputs_.sessionSteps[sessionAt_++ % inputs_.sessionSteps.size()];
   } else {
-    s.what = step::kind::numbered;
-    s.number = below(4) == 0 ? static_cast<int>(below(1000)) : pick(*this, numbers);
+    const std::uint32_t kind = below(10);
+    if (kind < 5 && !inputs_.controls.empty()) {
+      s.what = step::kind::control;
+      const control_target &c = pick(*this, inputs_.controls);
+      s.panel = c.panel;
+      s.id = c.id;
+      const std::vector<std::string> &texts = eventTextsFor(c.kind);
+      s.text = texts[below(4) != 0 ? below(texts.size() < 3 ? 1u : 3u)
+                                   : below(static_cast<std::uint32_t>(texts.size()))];
+      if (below(40) == 0)
+        s.panel = "0"; // a panel it never showed
+    } else if (kind < 8 && !inputs_.requests.empty()) {
+      s.what = step::kind::request;
+      const std::uint32_t r = below(16);
+      if (r == 0)
+        s.nullText = true;
+      else if (inputs_.learnedRequests != 0 && r < 11)
+        s.text = inputs_.requests[below(static_cast<std::uint32_t>(inputs_.learnedRequests))];
+      else
+        s.text = pick(*this, inputs_.requests);
+    } else {
+      s.what = step::kind::numbered;
+      s.number = below(4) == 0 ? static_cast<int>(below(2001)) - 1000 : pick(*this, inputs_.numbers);
+    }
   }
   const std::uint32_t m = below(hugeOften_ ? 10 : 200);
   if (m == 0)
     s.answers = answer_mode::megabyte;
   else if (m < 5)
-    s.answers = pick(*this, hostileModes);
+    s.answers = hostileModes[below(4)];
   else
     s.answers = answer_mode::proper;
   return s;

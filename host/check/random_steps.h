@@ -1,5 +1,6 @@
 // The steps of the randomised checks: what the host delivers, and how it answers the component's
-// commands meanwhile. A seed gives the same steps on every platform.
+// commands meanwhile. Targets and texts come from the inputs learned from the component; a seed gives
+// the same steps on every platform.
 #ifndef VORN_HOST_CHECK_RANDOM_STEPS_H
 #define VORN_HOST_CHECK_RANDOM_STEPS_H
 
@@ -10,6 +11,8 @@
 
 namespace vorn_host {
 namespace check {
+
+struct input_vocabulary;
 
 // How the host answers every command during a step.
 enum class answer_mode { proper, null, empty, no_equals, megabyte, other_property };
@@ -25,25 +28,34 @@ struct step {
   answer_mode answers = answer_mode::proper;
 };
 
-// "control 1 2 'click' (answers null)", "request null (answers megabyte)", "numbered 5 (...)".
+// "control panel '1' id 'add' text 'click' (answers null)", "request null (...)", "numbered 5 (...)".
 std::string describe(const step &s);
 std::string describe(const std::vector<step> &steps);
+// The steps as session lines (docs/sessions.md) that `vorn-host run` replays, each hostile answer
+// mode noted in a comment before its step (the reference host answers properly).
+std::string sessionLines(const std::vector<step> &steps);
 
-// Every kind of step with every answer mode, once: what a warm-up goes through.
-std::vector<step> everyKindAndMode();
+// Steps in a record and back, for a sequence played in another process.
+std::string serialize(const std::vector<step> &steps);
+bool deserialize(const std::string &text, std::size_t &at, std::vector<step> &steps);
+
+// Every learned control, request and a numbered event with every answer mode, once.
+std::vector<step> everyKindAndMode(const input_vocabulary &inputs);
 
 // A reproducible source of random steps (a 32-bit xorshift; no library distribution is involved).
 class step_source {
 public:
   // `hugeOften`: megabyte answers as often as the other hostile modes, else rarely (soaks).
-  explicit step_source(std::uint32_t seed, bool hugeOften = true);
+  step_source(std::uint32_t seed, const input_vocabulary &inputs, bool hugeOften = true);
   step next();
   std::vector<step> sequence(std::size_t maxLength);
   std::uint32_t below(std::uint32_t n);
 
 private:
   std::uint32_t state_;
+  const input_vocabulary &inputs_;
   bool hugeOften_;
+  std::size_t sessionAt_ = 0; // the next of the author's session steps
 };
 
 // A seed for the `index`-th sequence of a check, from the run's seed.

@@ -1,22 +1,25 @@
 #include "check/sequence_play.h"
 
-#include "check/hostile_host.h"
-#include "check/platform/isolation.h"
+#include <cstdlib>
+#include <stdexcept>
+
+#include "check/platform/guarded_pages.h"
+#include "check/record_fields.h"
 
 namespace vorn_host {
 namespace check {
 
 namespace {
 
-std::optional<fault> judgedBreach(hostile_host &host, rule_filter judged, const std::string &when) {
+std::optional<fault> judgedBreach(hostile_host &host, judged_rules rules, const std::string &when) {
   std::optional<fault> found;
   for (const breach &b : host.breaches()) {
-    if (judged(b.rule)) {
+    if (judges(rules, b.rule)) {
       found = fault{b.rule, false, when + ": " + b.text};
       break;
     }
   }
-  if (!found && judged(protocol_rule::answer_not_read_after) && host.sentPoison())
+  if (!found && judges(rules, protocol_rule::answer_not_read_after) && host.sentPoison())
     found = fault{protocol_rule::answer_not_read_after, false,
                   when + ": a command carried bytes of an answer already handed back"};
   host.ledger().clearBreaches();
@@ -28,45 +31,127 @@ bool sameKind(const fault &a, const fault &b) { return a.crashed == b.crashed &&
 
 } // namespace
 
-std::optional<fault> playSequence(const component_library &library, const std::string &path,
-                                  const std::vector<step> &steps, rule_filter judged) {
-  hostile_host host;
-  vorn_client_callback *component = library.create(&host, path.c_str());
-  if (component == nullptr)
-    return std::nullopt; // judged by the creation check
-  host.attach(component);
-  host.ledger().callReturned("the creation");
-  std::optional<fault> found = judgedBreach(host, judged, "creation");
-  for (std::size_t i = 0; i < steps.size() && !found; ++i) {
-    noteActivity("playing step " + std::to_string(i + 1));
-    host.play(steps[i]);
-    found = judgedBreach(host, judged, "step " + std::to_string(i + 1));
-  }
-  noteActivity("deleting the component");
-  host.destroy();
-  if (!found)
-    found = judgedBreach(host, judged, "deletion");
-  return found;
+bool judges(judged_rules rules, protocol_rule r) {
+  if (rules == judged_rules::deletion)
+    return r == protocol_rule::as_once || r == protocol_rule::as_last;
+  return r == protocol_rule::answer_handed_back || r == protocol_rule::answer_handed_back_once ||
+         r == protocol_rule::answer_not_read_after || r == protocol_rule::component_sends;
 }
 
-std::optional<fault> playApart(const component_library &library, const std::string &path,
-                               const std::vector<step> &steps, rule_filter judged) {
-  std::string output, crash;
-  const bool ended = runApart(
-      [&] {
-        const std::optional<fault> f = playSequence(library, path, steps, judged);
-        return f ? std::to_string(f->broken ? static_cast<int>(*f->broken) : -1) + ":" + f->reason
-                 : std::string();
-      },
-      output, crash);
-  if (!ended)
-    return fault{std::nullopt, true, "the process playing it " + crash};
-  if (output.empty())
-    return std::nullopt;
-  const std::size_t colon = output.find(':');
-  const int rule = std::stoi(output.substr(0, colon));
-  return fault{rule < 0 ? std::nullopt : std::optional<protocol_rule>(static_cast<protocol_rule>(rule)),
-               false, output.substr(colon + 1)};
+play_outcome playHere(const component_library &library, const std::string &path,
+                      const std::vector<std::vector<step>> &sequences, judged_rules rules) {
+  play_outcome out;
+  for (std::size_t q = 0; q < sequences.size() && !out.found; ++q) {
+    const std::string where = "sequence " + std::to_string(q + 1) + ", ";
+    out.sequence = q;
+    hostile_host host;
+    noteActivity(where + "creating the component");
+    vorn_client_callback *component = library.create(&host, path.c_str());
+    if (component == nullptr)
+      continue; // judged by the creation check
+    host.attach(component);
+    host.ledger().callReturned("the creation");
+    out.found = judgedBreach(host, rules, "creation");
+    const std::vector<step> &steps = sequences[q];
+    for (std::size_t i = 0; i < steps.size() && !out.found; ++i) {
+      noteActivity(where + "step " + std::to_string(i + 1) + ": " + describe(steps[i]));
+      host.play(steps[i]);
+      out.found = judgedBreach(host, rules, "step " + std::to_string(i + 1));
+    }
+    noteActivity(where + "deleting the component");
+    host.destroy();
+    if (!out.found)
+      out.found = judgedBreach(host, rules, "deletion");
+    out.counts.add(host.counts);
+  }
+  return out;
+}
+
+std::string playJob(const check_options &o, const std::string &input) {
+  std::size_t at = 0;
+  std::string rules;
+  std::vector<std::vector<step>> sequences;
+  std::string count;
+  if (!takeField(input, at, rules) || !takeField(input, at, count))
+    throw std::runtime_error("the play job's input is not whole");
+  sequences.resize(std::stoul(count));
+  for (std::vector<step> &s : sequences)
+    if (!deserialize(input, at, s))
+      throw std::runtime_error("the play job's input is not whole");
+  component_library library;
+  if (!library.open(o.library))
+    throw std::runtime_error("the library does not load: " + library.error());
+  const play_outcome p = playHere(library, o.path, sequences, static_cast<judged_rules>(std::stoi(rules)));
+  std::string out;
+  putField(out, std::to_string(p.sequence));
+  putField(out, p.found ? "1" : "0");
+  if (p.found) {
+    putField(out, std::to_string(p.found->broken ? static_cast<int>(*p.found->broken) : -1));
+    putField(out, p.found->reason);
+  }
+  return out + p.counts.serialize();
+}
+
+fault faultOfEnd(const apart_end &end) {
+  std::string at = end.activity;
+  const std::size_t comma = at.find(", ");
+  if (at.compare(0, 9, "sequence ") == 0 && comma != std::string::npos)
+    at = at.substr(comma + 2);
+  if (end.verdict == readAfterHandBack)
+    return fault{protocol_rule::answer_not_read_after, false,
+                 "read a TG or XI answer after handing it back (its pages were unreadable), " + at};
+  std::string what;
+  switch (end.ended) {
+  case apart_end::how::exception:
+    what = "an exception left the component: " + end.words;
+    break;
+  case apart_end::how::exited:
+    what = "the component " + end.words;
+    break;
+  case apart_end::how::signalled:
+    what = "the process " + end.words;
+    break;
+  case apart_end::how::timed_out:
+    what = "the component did not return: the process " + end.words;
+    break;
+  default:
+    what = "the process " + end.words;
+  }
+  const bool atStep = at.compare(0, 5, "step ") == 0 || at.compare(0, 10, "soak step ") == 0;
+  return fault{std::nullopt, true, what + (at.empty() ? std::string() : (atStep ? " at " : " while ") + at)};
+}
+
+play_outcome playApart(const check_options &o, const std::vector<std::vector<step>> &sequences,
+                       judged_rules rules) {
+  std::string input;
+  putField(input, std::to_string(static_cast<int>(rules)));
+  putField(input, std::to_string(sequences.size()));
+  for (const std::vector<step> &s : sequences)
+    input += serialize(s);
+  const apart_end end = runApart(o, {"play", input}, 0, false);
+  play_outcome p;
+  if (!end.returned()) {
+    p.found = faultOfEnd(end);
+    const std::size_t comma = end.activity.find(", ");
+    if (end.activity.compare(0, 9, "sequence ") == 0 && comma != std::string::npos)
+      p.sequence = std::strtoul(end.activity.c_str() + 9, nullptr, 10) - 1;
+    return p;
+  }
+  std::size_t at = 0;
+  std::string index, found, rule, reason;
+  if (!takeField(end.output, at, index) || !takeField(end.output, at, found))
+    throw std::runtime_error("the play job's result is not whole");
+  p.sequence = std::stoul(index);
+  if (found == "1") {
+    if (!takeField(end.output, at, rule) || !takeField(end.output, at, reason))
+      throw std::runtime_error("the play job's result is not whole");
+    const int r = std::stoi(rule);
+    p.found = fault{r < 0 ? std::nullopt : std::optional<protocol_rule>(static_cast<protocol_rule>(r)), false,
+                    reason};
+  }
+  if (!p.counts.deserialize(end.output, at))
+    throw std::runtime_error("the play job's result is not whole");
+  return p;
 }
 
 std::vector<step> shrink(std::vector<step> steps, const fault &original,

@@ -1,4 +1,5 @@
-// Playing a sequence of steps on a fresh component and judging what it did, and shrinking a failing
+// Playing sequences of steps on fresh components and judging what they did, apart from the checker's
+// process so that a crash, an exit, an exception or a hang is a fault too; and shrinking a failing
 // sequence to the shortest one that still fails the same way.
 #ifndef VORN_HOST_CHECK_SEQUENCE_PLAY_H
 #define VORN_HOST_CHECK_SEQUENCE_PLAY_H
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "check/check_options.h"
+#include "check/hostile_host.h"
+#include "check/platform/isolation.h"
 #include "check/random_steps.h"
 #include "link/component_library.h"
 #include "link/protocol_rules.h"
@@ -17,20 +21,33 @@ namespace vorn_host {
 namespace check {
 
 struct fault {
-  std::optional<protocol_rule> broken; // none for a crash or a leak
-  bool crashed = false;
+  std::optional<protocol_rule> broken; // none for a crash
+  bool crashed = false;                // the process ended: signal, exit, exception, timeout
   std::string reason;
 };
 
-// Which rules a check judges; breaches of the others are left to their own checks.
-using rule_filter = bool (*)(protocol_rule);
+// The rules a sequence check judges; breaches of the others are left to their own checks.
+enum class judged_rules { ownership, deletion };
+bool judges(judged_rules rules, protocol_rule r);
 
-// Creates a component on a fresh host, plays `steps`, deletes it; the first breach of a judged rule.
-std::optional<fault> playSequence(const component_library &library, const std::string &path,
-                                  const std::vector<step> &steps, rule_filter judged);
-// The same in a child process where one can be forked: a crash there is a fault too.
-std::optional<fault> playApart(const component_library &library, const std::string &path,
-                               const std::vector<step> &steps, rule_filter judged);
+// What playing gave: the first fault (with the sequence it was in), and what was exercised.
+struct play_outcome {
+  std::optional<fault> found;
+  std::size_t sequence = 0; // index of the sequence with the fault
+  exercise counts;
+};
+
+// Creates a component on a fresh host for each sequence, plays it, deletes it; stops at the first
+// fault of a judged rule. In this process.
+play_outcome playHere(const component_library &library, const std::string &path,
+                      const std::vector<std::vector<step>> &sequences, judged_rules rules);
+// The same in a process of its own (the job "play").
+play_outcome playApart(const check_options &o, const std::vector<std::vector<step>> &sequences,
+                       judged_rules rules);
+// The job "play": its input and output as records.
+std::string playJob(const check_options &o, const std::string &input);
+// How a process that ended while playing is reported.
+fault faultOfEnd(const apart_end &end);
 
 // Drops steps, in chunks and then one by one, while `play` still gives a fault of the same kind;
 // at most `budget` plays.

@@ -1,14 +1,17 @@
 #include "cli/check_command.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "check/check_options.h"
 #include "check/checks.h"
 #include "check/platform/isolation.h"
+#include "check/sequence_play.h"
 #include "cli/exit_codes.h"
+#include "cli/usage_error.h"
+#include "session/session.h"
 
 namespace vorn_host {
 
@@ -16,54 +19,57 @@ namespace {
 
 using namespace check;
 
-check_result runHere(const check_entry &entry, const check_options &o) {
-  check_result r;
-  try {
-    r = entry.run(o);
-  } catch (const std::exception &e) {
-    r = check_result::fail(std::string("the check could not run: ") + e.what(), "");
-  }
-  r.name = entry.name;
-  return r;
-}
-
-check_result crashed(const check_entry &entry, const std::string &how) {
-  check_result r;
-  r.name = entry.name;
-  r.result = outcome::crashed;
-  r.reason = "the check's process " + how;
-  return r;
-}
-
-// The arguments that run this check alone in another process.
-std::string argumentsFor(const check_entry &entry, const check_options &o) {
-  std::string a = "check " + quoteArgument(o.library) + " --path " + quoteArgument(o.path);
-  a += " --seed " + std::to_string(o.seed) + " --events " + std::to_string(o.events);
-  a += " --cycles " + std::to_string(o.cycles) + " --reloads " + std::to_string(o.reloads);
-  return a + " --only " + entry.name;
-}
+// What the component may write during one check, kept for the report.
+const std::size_t outputKept = 64 * 1024;
 
 check_result runIsolated(const check_entry &entry, const check_options &o) {
-  std::string output, crash;
-  auto work = [&] {
-    if (!o.showOutput)
-      discardDebugOutput();
-    return serialize(runHere(entry, o));
-  };
-  const bool ended = canRunApart() ? runApart(work, output, crash, o.timeout)
-                                   : runSelf(argumentsFor(entry, o), output, crash, o.timeout);
-  if (!ended)
-    return crashed(entry, crash);
+  const apart_end end = runApart(o, {"check", entry.name}, o.timeout, true);
   check_result r;
-  if (!deserialize(output, r))
-    return crashed(entry, "its result did not come back whole");
+  if (!end.returned() || !deserialize(end.output, r)) {
+    const fault f = end.returned() ? fault{std::nullopt, true, "the check's result did not come back whole"}
+                                   : faultOfEnd(end);
+    r = f.broken ? check_result::fail(f.reason, ruleText(*f.broken)) : check_result();
+    if (!f.broken) {
+      r.result = outcome::crashed;
+      r.reason = f.reason;
+    }
+  }
+  r.name = entry.name;
+  r.output = end.captured.size() > outputKept ? end.captured.substr(0, outputKept) + "\n[...]" : end.captured;
   return r;
 }
 
-int usageError(const std::string &text) {
-  std::cerr << "vorn-host check: " << text << "\n";
-  writeUsage(std::cerr);
-  return exit_bad_input;
+int usageError(const std::string &text) { return vorn_host::usageError(std::cerr, "check", text); }
+
+// Every --session file must be a good session before anything runs.
+bool sessionsReadable(const check_options &o) {
+  bool ok = true;
+  for (const std::string &file : o.sessions) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::cerr << "vorn-host check: " << file << ": cannot read the session\n";
+      ok = false;
+      continue;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> errors;
+    parseSession(text, file, o.path, errors);
+    for (const std::string &e : errors)
+      std::cerr << e << "\n";
+    ok = ok && errors.empty();
+  }
+  return ok;
+}
+
+std::string indented(const std::string &text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    out += "       | " + text.substr(at, end == std::string::npos ? std::string::npos : end - at) + "\n";
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out;
 }
 
 } // namespace
@@ -79,14 +85,22 @@ int check_main(int argc, char **argv) {
   }
   if (o.list) {
     for (const check_entry &c : allChecks())
-      std::cout << c.name << ": " << c.what << "\n";
+      std::cout << c.name << ": " << c.what << " (exercises " << c.exercises << ")\n";
     return exit_passed;
   }
+  if (!o.job.empty())
+    return serveJob(o); // a job in a process the checker started afresh
   std::error_code ec;
   if (!std::filesystem::is_regular_file(o.library, ec)) {
     std::cerr << "vorn-host check: " << o.library << ": no such library file\n";
     return exit_bad_input;
   }
+  if (!o.saveFailures.empty() && !std::filesystem::is_directory(o.saveFailures, ec)) {
+    std::cerr << "vorn-host check: --save-failures " << o.saveFailures << ": no such directory\n";
+    return exit_bad_input;
+  }
+  if (!sessionsReadable(o))
+    return exit_bad_input;
   std::vector<const check_entry *> selected;
   for (const check_entry &c : allChecks())
     if (o.only.empty() || o.only == c.name)
@@ -94,19 +108,48 @@ int check_main(int argc, char **argv) {
   if (selected.empty())
     return usageError("no check named \"" + o.only + "\" (see --list)");
 
-  if (!o.resultFile.empty()) {
-    // One check in this process, for the process that runs the checks.
-    prepareChild(o.resultFile);
-    std::ofstream out(o.resultFile, std::ios::binary);
-    out << serialize(runHere(*selected.front(), o));
-    return out ? exit_passed : exit_bad_input;
-  }
-
+  // A library that does not load, or a component that cannot be created, is reported once, by its
+  // own check; the checks that need it are skipped. Both are tried even when not selected.
+  auto prerequisite = [&](const char *name) {
+    for (const check_entry &c : allChecks())
+      if (c.name == std::string(name))
+        return runIsolated(c, o);
+    return check_result();
+  };
   std::vector<check_result> results;
+  std::string missing; // why the checks needing a component cannot run
+  bool loads = true, creates = true;
   for (const check_entry *c : selected) {
-    results.push_back(runIsolated(*c, o));
-    if (!o.json)
-      std::cout << line(results.back()) << std::endl;
+    check_result r;
+    if (!loads && c->name != std::string("loads")) {
+      r = check_result::skip("needs the library to load (see loads)");
+    } else if (!creates && c->needsCreation && c->name != std::string("creates")) {
+      r = check_result::skip("needs a component: " + missing);
+    } else {
+      r = runIsolated(*c, o);
+    }
+    r.name = c->name;
+    if (c->name == std::string("loads"))
+      loads = r.result == outcome::passed;
+    if (c->name == std::string("creates") && r.result != outcome::passed) {
+      creates = false;
+      missing = "creation " + (r.result == outcome::crashed ? r.reason : "failed") + " (see creates)";
+    }
+    // Checks run alone still learn whether the library loads and the component can be created.
+    if (c == selected.front() && !o.only.empty() && o.only != "loads" && o.only != "exports") {
+      const check_result l = prerequisite("loads");
+      if (l.result != outcome::passed) {
+        r = check_result::skip("needs the library to load: " + l.reason);
+        r.name = c->name;
+      }
+    }
+    results.push_back(r);
+    if (!o.json) {
+      std::cout << line(r) << "\n";
+      if (o.showOutput && !r.output.empty())
+        std::cout << "       output of the component during " << r.name << ":\n" << indented(r.output);
+      std::cout << std::flush;
+    }
   }
   if (o.json)
     std::cout << json(o.library, o.seed, results) << "\n";

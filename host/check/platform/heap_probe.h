@@ -2,14 +2,16 @@
 //
 // Linux and other ELF systems: the executable that links this library replaces the global operator
 // new/delete family and, on glibc, the malloc family; by ELF interposition a component library's
-// malloc calls the replacement too, so every block records the size asked for. Windows (mingw, static libstdc++ in each DLL):
-// blocks come from the C runtime's malloc, so `_msize` gives a block's size and a walk of the C
-// runtime's heap counts what is live.
+// malloc calls the replacement too, so every block records the size asked for. Windows (mingw, static
+// libstdc++ in each DLL): blocks come from the C runtime's malloc, so `_msize` gives a block's size and a
+// walk of the C runtime's heap counts what is live.
 #ifndef VORN_HOST_CHECK_HEAP_PROBE_H
 #define VORN_HOST_CHECK_HEAP_PROBE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorn_host {
 namespace check {
@@ -24,9 +26,36 @@ heap_figures heapNow();
 std::string describe(const heap_figures &f);
 // The size asked for when the live block at `block` was allocated; false when it is not known.
 bool blockSize(const void *block, std::size_t &size);
-// Frees of a pointer that was not a live block (freed twice, or never allocated here). Never
-// decreases; 0 where it cannot be counted.
+// Frees of a pointer that was not a live block (freed twice, a block the host owns, or never
+// allocated here): counted and never carried out. Never decreases; 0 where it cannot be counted.
 std::size_t strayFrees();
+// The last stray free: the pointer, and what it was ("a block the host owns", "not a live block:
+// freed already, or never allocated").
+struct stray_free {
+  const void *block = nullptr;
+  const char *what = "";
+};
+stray_free lastStrayFree();
+// A block owned by the host (request texts): a component's free of it is a stray free. Never null.
+void *hostBlock(std::size_t size);
+void freeHostBlock(void *block);
+// A limitation of this platform that makes `check` fail whatever the component, or null.
+const char *platformLimitation(const char *check);
+// Where leaked blocks were allocated (during the leak checks): while recording, every allocation
+// keeps its return addresses; liveSince groups the blocks still live that were allocated after a
+// stamp by those addresses. Empty where the platform gives no backtraces.
+const unsigned site_frames = 8;
+struct allocation_site {
+  void *frames[site_frames] = {};
+  unsigned frameCount = 0;
+  std::size_t blocks = 0, bytes = 0;
+};
+void recordSites(bool on);
+std::uint64_t allocationStamp();
+std::vector<allocation_site> liveSince(std::uint64_t stamp);
+// The function (and file:line with debug information) in `library` that allocated at `site`; empty
+// when no frame lies in it.
+std::string whereAllocated(const allocation_site &site, const std::string &library);
 // How the figures are obtained, for the report.
 const char *heapMethod();
 

@@ -1,20 +1,28 @@
-// The replaced global allocation functions and the figures they keep. Each block carries a header
-// with its size and a tag derived from its address, so that a block's size can be read back and a
-// pointer that is not a live block (freed already, or from elsewhere) is recognised on free.
+// The replaced global allocation functions and the figures they keep. Every block the probe hands
+// out is entered in a table of live blocks with its size, so that a block's size can be read back and
+// a free of anything that is not a live block (freed already, a block the host owns) is recognised
+// and never carried out. The table lives in pages of its own, outside the heap it measures.
+//
+// Components allocate with malloc as well as `new`, so on glibc without a sanitizer the malloc family
+// is replaced too and forwards to glibc's own entries; a sanitizer owns malloc, so there its
+// allocation hooks count every block and only `new`'s blocks are in the table.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #include "check/platform/heap_probe.h"
 
 #if defined(__GLIBC__)
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 #endif
 
-// Components allocate with malloc (never `new`, whose out-of-memory path throws), so malloc is
-// counted too. Without a sanitizer, glibc's malloc family is replaced here and forwards to glibc's own
-// entries; a sanitizer owns malloc, so there its allocation hooks count every block instead.
 #if defined(__SANITIZE_ADDRESS__)
 #define VORN_PROBE_HOOKS 1
 #elif defined(__has_feature)
@@ -26,9 +34,9 @@
 #include <sanitizer/allocator_interface.h>
 #elif defined(__GLIBC__)
 #define VORN_PROBE_MALLOC 1
-#include <cstring>
 extern "C" {
 void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
 void *__libc_realloc(void *block, std::size_t size);
 void __libc_free(void *block);
 }
@@ -36,36 +44,122 @@ void __libc_free(void *block);
 
 namespace {
 
-struct alignas(std::max_align_t) block_header {
+using vorn_host::check::site_frames;
+
+enum : unsigned char { slot_empty, slot_live, slot_host, slot_gone };
+
+struct slot {
+  std::uintptr_t block;
   std::size_t size;
-  std::uintptr_t tag;
+  std::uint64_t stamp; // the allocation's number
+  unsigned char state;
+  unsigned char frames; // of `site` recorded
+  void *site[site_frames];
 };
+
+slot *table = nullptr;
+std::size_t capacity = 0, used = 0; // used: live, host and gone slots
 
 std::size_t liveBlocks = 0;
 std::size_t liveBytes = 0;
 std::size_t strays = 0;
+std::uint64_t allocations = 0;
+bool recording = false, inside = false;
+vorn_host::check::stray_free lastStray;
 
-std::uintptr_t tagFor(const void *user) { return reinterpret_cast<std::uintptr_t>(user) ^ 0x5a3c96e1u; }
+// The last blocks freed: a second free of one of them is told apart from a pointer never seen.
+const std::size_t recentCount = 4096;
+std::uintptr_t recent[recentCount];
+std::size_t recentNext = 0;
 
-block_header *headerOf(const void *user) {
-  return reinterpret_cast<block_header *>(const_cast<char *>(static_cast<const char *>(user)) -
-                                          sizeof(block_header));
+std::size_t hashOf(std::uintptr_t p) { return static_cast<std::size_t>((p >> 4) * 0x9e3779b97f4a7c15ull); }
+
+slot *find(std::uintptr_t p) {
+  if (table == nullptr)
+    return nullptr;
+  for (std::size_t i = hashOf(p) & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+    if (table[i].state == slot_empty)
+      return nullptr;
+    if (table[i].block == p && table[i].state != slot_gone)
+      return &table[i];
+  }
+}
+
+bool grow() {
+  const std::size_t bigger = capacity == 0 ? 1u << 14 : capacity * 2;
+  void *p = mmap(nullptr, bigger * sizeof(slot), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    return false;
+  slot *fresh = static_cast<slot *>(p);
+  used = 0;
+  for (std::size_t i = 0; i < capacity; ++i) {
+    if (table[i].state != slot_live && table[i].state != slot_host)
+      continue;
+    std::size_t j = hashOf(table[i].block) & (bigger - 1);
+    while (fresh[j].state != slot_empty)
+      j = (j + 1) & (bigger - 1);
+    fresh[j] = table[i];
+    ++used;
+  }
+  if (table != nullptr)
+    munmap(table, capacity * sizeof(slot));
+  table = fresh;
+  capacity = bigger;
+  return true;
+}
+
+bool enter(void *user, std::size_t n, unsigned char state) {
+  if ((used + 1) * 2 > capacity && !grow())
+    return false;
+  const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
+  std::size_t i = hashOf(p) & (capacity - 1);
+  while (table[i].state == slot_live || table[i].state == slot_host)
+    i = (i + 1) & (capacity - 1);
+  if (table[i].state == slot_empty)
+    ++used;
+  slot &s = table[i];
+  s.block = p;
+  s.size = n;
+  s.stamp = ++allocations;
+  s.state = state;
+  s.frames = 0;
+#if defined(__GLIBC__)
+  if (recording && !inside) {
+    inside = true; // backtrace may allocate when first called
+    void *frames[site_frames + 2];
+    const int got = backtrace(frames, site_frames + 2);
+    inside = false;
+    for (int k = 2; k < got; ++k) // past enter() and allocate()
+      s.site[s.frames++] = frames[k];
+  }
+#endif
+  return true;
+}
+
+void *rawAllocate(std::size_t n) {
+#if defined(VORN_PROBE_MALLOC)
+  return __libc_malloc(n);
+#else
+  return std::malloc(n);
+#endif
+}
+
+void rawFree(void *p) {
+#if defined(VORN_PROBE_MALLOC)
+  __libc_free(p);
+#else
+  std::free(p);
+#endif
 }
 
 void *allocate(std::size_t n) noexcept {
-  if (n > SIZE_MAX - sizeof(block_header))
+  void *user = rawAllocate(n == 0 ? 1 : n);
+  if (user == nullptr)
     return nullptr;
-#if defined(VORN_PROBE_MALLOC)
-  void *raw = __libc_malloc(sizeof(block_header) + n);
-#else
-  void *raw = std::malloc(sizeof(block_header) + n);
-#endif
-  if (raw == nullptr)
+  if (!enter(user, n, slot_live)) {
+    rawFree(user);
     return nullptr;
-  block_header *h = static_cast<block_header *>(raw);
-  void *user = h + 1;
-  h->size = n;
-  h->tag = tagFor(user);
+  }
 #if !defined(VORN_PROBE_HOOKS)
   ++liveBlocks;
   liveBytes += n;
@@ -84,26 +178,38 @@ void *allocateOrThrow(std::size_t n) {
   }
 }
 
-void release(void *user) noexcept {
+bool recentlyFreed(std::uintptr_t p) {
+  for (std::uintptr_t r : recent)
+    if (r == p)
+      return true;
+  return false;
+}
+
+// Frees a live block; anything else is a stray free, counted and not carried out. Pointers the
+// probe never saw (glibc's memalign family) go to glibc when `foreignToLibc`.
+void release(void *user, bool foreignToLibc) noexcept {
   if (user == nullptr)
     return;
-  block_header *h = headerOf(user);
-  if (h->tag != tagFor(user)) {
-    ++strays; // not a live block: counted, never passed to free
+  const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
+  slot *s = find(p);
+  if (s == nullptr || s->state == slot_host) {
+    if (s == nullptr && foreignToLibc && !recentlyFreed(p)) {
+      rawFree(user);
+      return;
+    }
+    ++strays;
+    lastStray.block = user;
+    lastStray.what =
+        s != nullptr ? "a block the host owns" : "not a live block: freed already, or never allocated";
     return;
   }
-  h->tag = 0;
-#if defined(VORN_PROBE_MALLOC)
+  s->state = slot_gone;
+#if !defined(VORN_PROBE_HOOKS)
   --liveBlocks;
-  liveBytes -= h->size;
-  __libc_free(h);
-#elif defined(VORN_PROBE_HOOKS)
-  std::free(h);
-#else
-  --liveBlocks;
-  liveBytes -= h->size;
-  std::free(h);
+  liveBytes -= s->size;
 #endif
+  recent[recentNext++ % recentCount] = p;
+  rawFree(user);
 }
 
 #if defined(VORN_PROBE_HOOKS)
@@ -124,18 +230,9 @@ void countFree(const volatile void *block) {
 } // namespace
 
 #if defined(VORN_PROBE_MALLOC)
-// malloc's blocks carry the same header as `new`'s; a block without it (from memalign and the
-// like, which are not replaced) goes back to glibc untouched.
 extern "C" {
 void *malloc(std::size_t n) { return allocate(n); }
-void free(void *user) {
-  if (user == nullptr)
-    return;
-  if (headerOf(user)->tag == tagFor(user))
-    release(user);
-  else
-    __libc_free(user);
-}
+void free(void *user) { release(user, true); }
 void *calloc(std::size_t count, std::size_t size) {
   if (size != 0 && count > SIZE_MAX / size)
     return nullptr;
@@ -147,14 +244,15 @@ void *calloc(std::size_t count, std::size_t size) {
 void *realloc(void *user, std::size_t n) {
   if (user == nullptr)
     return allocate(n);
-  if (headerOf(user)->tag != tagFor(user))
+  slot *s = find(reinterpret_cast<std::uintptr_t>(user));
+  if (s == nullptr)
     return __libc_realloc(user, n);
+  const std::size_t old = s->size;
   void *moved = allocate(n);
   if (moved == nullptr)
     return nullptr;
-  const std::size_t old = headerOf(user)->size;
   std::memcpy(moved, user, old < n ? old : n);
-  release(user);
+  release(user, false);
   return moved;
 }
 }
@@ -164,12 +262,12 @@ void *operator new(std::size_t n) { return allocateOrThrow(n); }
 void *operator new[](std::size_t n) { return allocateOrThrow(n); }
 void *operator new(std::size_t n, const std::nothrow_t &) noexcept { return allocate(n); }
 void *operator new[](std::size_t n, const std::nothrow_t &) noexcept { return allocate(n); }
-void operator delete(void *p) noexcept { release(p); }
-void operator delete[](void *p) noexcept { release(p); }
-void operator delete(void *p, std::size_t) noexcept { release(p); }
-void operator delete[](void *p, std::size_t) noexcept { release(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { release(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { release(p); }
+void operator delete(void *p) noexcept { release(p, false); }
+void operator delete[](void *p) noexcept { release(p, false); }
+void operator delete(void *p, std::size_t) noexcept { release(p, false); }
+void operator delete[](void *p, std::size_t) noexcept { release(p, false); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { release(p, false); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { release(p, false); }
 
 namespace vorn_host {
 namespace check {
@@ -186,21 +284,132 @@ heap_figures heapNow() {
 }
 
 bool blockSize(const void *block, std::size_t &size) {
-  if (block == nullptr)
+  const slot *s = find(reinterpret_cast<std::uintptr_t>(block));
+  if (block == nullptr || s == nullptr || s->state != slot_live)
     return false;
-  const block_header *h = headerOf(block);
-  if (h->tag != tagFor(block))
-    return false;
-  size = h->size;
+  size = s->size;
   return true;
 }
 
 std::size_t strayFrees() { return strays; }
 
+stray_free lastStrayFree() { return lastStray; }
+
+void *hostBlock(std::size_t size) {
+  void *user = rawAllocate(size == 0 ? 1 : size);
+  if (user == nullptr || !enter(user, size, slot_host))
+    std::abort();
+  return user;
+}
+
+void freeHostBlock(void *block) {
+  if (block == nullptr)
+    return;
+  slot *s = find(reinterpret_cast<std::uintptr_t>(block));
+  if (s == nullptr || s->state != slot_host)
+    std::abort(); // the checker's own misuse
+  s->state = slot_gone;
+  rawFree(block);
+}
+
+const char *platformLimitation(const char *) { return nullptr; }
+
+void recordSites(bool on) {
+#if defined(__GLIBC__)
+  static bool primed = false;
+  if (on && !primed) {
+    // backtrace's first call loads its unwinder, which allocates for good: done before any figure.
+    inside = true;
+    void *frames[2];
+    backtrace(frames, 2);
+    inside = false;
+    primed = true;
+  }
+#endif
+  recording = on;
+}
+
+std::uint64_t allocationStamp() { return allocations; }
+
+std::vector<allocation_site> liveSince(std::uint64_t stamp) {
+  std::vector<allocation_site> sites;
+  std::size_t candidates = 0;
+  for (std::size_t i = 0; i < capacity; ++i)
+    candidates += table[i].state == slot_live && table[i].stamp > stamp && table[i].frames != 0;
+  sites.reserve(candidates + 1); // the only allocation: the table is not changed while it is read
+  for (std::size_t i = 0; i < capacity; ++i) {
+    const slot &s = table[i];
+    if (s.state != slot_live || s.stamp <= stamp || s.frames == 0)
+      continue;
+    allocation_site *same = nullptr;
+    for (allocation_site &a : sites)
+      if (a.frameCount == s.frames && std::equal(a.frames, a.frames + a.frameCount, s.site))
+        same = &a;
+    if (same == nullptr) {
+      sites.emplace_back();
+      same = &sites.back();
+      same->frameCount = s.frames;
+      std::copy(s.site, s.site + s.frames, same->frames);
+    }
+    ++same->blocks;
+    same->bytes += s.size;
+  }
+  return sites;
+}
+
+std::string whereAllocated(const allocation_site &site, const std::string &library) {
+#if defined(__GLIBC__)
+  // The first frame in the component's library, resolved by addr2line when it has debug information.
+  for (unsigned k = 0; k < site.frameCount; ++k) {
+    void *frame = site.frames[k];
+    Dl_info info;
+    if (dladdr(frame, &info) == 0 || info.dli_fname == nullptr)
+      continue;
+    const std::string file = info.dli_fname;
+    if (file.size() < library.size() ||
+        file.compare(file.size() - library.size(), library.size(), library) != 0) {
+      const std::size_t slash = library.find_last_of('/');
+      const std::string base = slash == std::string::npos ? library : library.substr(slash + 1);
+      if (file.size() < base.size() || file.compare(file.size() - base.size(), base.size(), base) != 0)
+        continue;
+    }
+    const std::uintptr_t offset =
+        reinterpret_cast<std::uintptr_t>(frame) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
+    char command[1024];
+    std::snprintf(command, sizeof command, "addr2line -f -C -e '%s' 0x%llx 2>/dev/null", file.c_str(),
+                  static_cast<unsigned long long>(offset));
+    std::string function = info.dli_sname ? info.dli_sname : "", place;
+    if (FILE *pipe = popen(command, "r")) {
+      char line[512];
+      if (std::fgets(line, sizeof line, pipe)) {
+        function = line;
+        if (std::fgets(line, sizeof line, pipe))
+          place = line;
+      }
+      pclose(pipe);
+    }
+    for (std::string *t : {&function, &place})
+      while (!t->empty() && (t->back() == '\n' || t->back() == '\r'))
+        t->pop_back();
+    if (function.empty() || function == "??")
+      function = "an unnamed function at offset 0x" + [&] {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(offset));
+        return std::string(hex);
+      }();
+    return function + (place.empty() || place.compare(0, 2, "??") == 0 ? std::string() : " (" + place + ")");
+  }
+#else
+  (void)site;
+  (void)library;
+#endif
+  return std::string();
+}
+
 const char *heapMethod() {
 #if defined(VORN_PROBE_HOOKS)
-  return "block sizes from the host's replaced operator new/delete, live blocks from the sanitizer's "
-         "allocation hooks, malloc bytes from mallinfo2";
+  return "block sizes of new's blocks from the host's replaced operator new/delete, live blocks from the "
+         "sanitizer's allocation hooks, malloc bytes from mallinfo2";
 #else
   return "block sizes and live blocks from the host's replaced operator new/delete and malloc family, "
          "malloc bytes from mallinfo2";

@@ -1,41 +1,47 @@
-// Running work where a crash cannot take the checker down.
+// Running the checker's work in a process of its own, so that a crash, an exit, an exception or a
+// hang of the component is reported instead of taking the checker down. POSIX forks and runs the job
+// in the child; Windows starts this program again with the options and the job's name and input.
 #ifndef VORN_HOST_CHECK_ISOLATION_H
 #define VORN_HOST_CHECK_ISOLATION_H
 
-#include <functional>
 #include <string>
+
+#include "check/check_options.h"
 
 namespace vorn_host {
 namespace check {
 
-// True where runApart really runs the work in a child process (POSIX: fork).
-bool canRunApart();
+// A piece of the checker's work, named so that a process started afresh can run it (check/jobs.h).
+struct apart_job {
+  std::string name;
+  std::string input;
+};
 
-// Runs `work` in a child process and gives back the text it returned. When the child dies instead
-// (a signal, an exit of its own), returns false and says how in `crash`. Where no child can be
-// forked (Windows) the work runs in this process.
-// With `seconds` not 0, a child that has not finished by then is killed, with every process it
-// started, and reported as having run out of time.
-bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash,
-              unsigned long seconds = 0);
+struct apart_end {
+  enum class how { returned, exited, signalled, exception, timed_out, not_started };
+  how ended = how::not_started;
+  int code = 0;         // exited: the status; signalled: the signal or exception code
+  std::string output;   // returned: what the job gave back
+  std::string words;    // how it ended, in words ("exited with status 3", "was killed by SIGSEGV")
+  std::string activity; // the last activity the job noted
+  std::string verdict;  // a rule the process found broken as it died (see noteVerdict)
+  std::string captured; // its standard output and error, when `capture` was asked for
+  bool returned() const { return ended == how::returned; }
+};
 
-// Notes what the work is doing now: when the child process dies, its crash report says so.
+// Runs `job` apart and waits for it, at most `seconds` (0: no limit) before killing it with every
+// process it started. With `capture`, its standard output and error go to `captured` instead of
+// this process's.
+apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture);
+
+// Runs the job named in `o` (o.job, its input in o.jobInput) in this process and writes its end to
+// o.resultFile: the other half of runApart where the process was started afresh. Returns the status.
+int serveJob(const check_options &o);
+
+// Notes what the job is doing now: a process that dies reports it. Cheap; called for every step.
 void noteActivity(const std::string &what);
-
-// Sends what the component writes to its debug output (standard error) nowhere, for the rest of this
-// process; where the debug output is the platform's own channel, nothing to do.
-void discardDebugOutput();
-
-// Runs this program again as `arguments` (program name excluded) followed by --result-file and a
-// fresh file name, waits for it and gives back what it wrote there; false with how it ended in
-// `crash` when it wrote nothing. Used on Windows to run one check in a process of its own.
-bool runSelf(const std::string &arguments, std::string &output, std::string &crash,
-             unsigned long seconds = 0);
-// In the process runSelf started: a crash ends it at once, with no debugger and no dialog, and
-// leaves the last noted activity beside `resultFile` for runSelf to report.
-void prepareChild(const std::string &resultFile);
-// One argument quoted for a command line that runSelf passes on.
-std::string quoteArgument(const std::string &a);
+// Notes, from a signal or exception handler, the rule the dying process broke (no allocation).
+void noteVerdict(const char *rule);
 
 } // namespace check
 } // namespace vorn_host

@@ -1,21 +1,21 @@
+// POSIX: a job runs in a forked child, which writes its framed end to a pipe; its standard output and
+// error go to a temporary file when captured; what it is doing is kept in a page shared with it.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "check/jobs.h"
 #include "check/platform/isolation.h"
 
 namespace vorn_host {
 namespace check {
-
-bool canRunApart() { return true; }
 
 namespace {
 
@@ -32,66 +32,92 @@ bool writeAll(int fd, const std::string &text) {
   return true;
 }
 
-std::string howItEnded(int status) {
-  if (WIFSIGNALED(status)) {
-    const int sig = WTERMSIG(status);
-    const char *name = strsignal(sig);
-    return "was killed by signal " + std::to_string(sig) +
-           (name ? std::string(" (") + name + ")" : std::string());
-  }
-  if (WIFEXITED(status))
-    return "exited on its own with status " + std::to_string(WEXITSTATUS(status));
-  return "ended abnormally";
+std::string signalWords(int sig) {
+  std::string name;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 32)
+  if (const char *abbrev = sigabbrev_np(sig))
+    name = std::string("SIG") + abbrev;
+#endif
+  if (name.empty())
+    name = "signal " + std::to_string(sig);
+  const char *text = strsignal(sig);
+  return "was killed by " + name + (text ? std::string(" (") + text + ")" : std::string());
 }
 
-// A page shared with every child forked after it was made: the child's last noted activity.
-const std::size_t activitySize = 4096;
-char *activityPage() {
+// A page shared with every child forked after it was made: the last activity, then the verdict.
+const std::size_t pageSize = 4096, verdictAt = 3072;
+char *sharedPage() {
   static char *page = [] {
-    void *p = mmap(nullptr, activitySize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void *p = mmap(nullptr, pageSize, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     return p == MAP_FAILED ? static_cast<char *>(nullptr) : static_cast<char *>(p);
   }();
   return page;
 }
 
-} // namespace
-
-void noteActivity(const std::string &what) {
-  if (char *page = activityPage()) {
-    const std::size_t n = what.size() < activitySize - 1 ? what.size() : activitySize - 1;
-    std::memcpy(page, what.data(), n);
-    page[n] = '\0';
+void putText(std::size_t at, std::size_t room, const char *text, std::size_t n) {
+  if (char *page = sharedPage()) {
+    if (n > room - 1)
+      n = room - 1;
+    std::memcpy(page + at, text, n);
+    page[at + n] = '\0';
   }
 }
 
-bool runApart(const std::function<std::string()> &work, std::string &output, std::string &crash,
-              unsigned long seconds) {
+std::string readFrom(FILE *f) {
+  std::string out;
+  if (f == nullptr)
+    return out;
+  std::fflush(f);
+  std::rewind(f);
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.append(buffer, n);
+  return out;
+}
+
+} // namespace
+
+void noteActivity(const std::string &what) { putText(0, verdictAt, what.data(), what.size()); }
+
+void noteVerdict(const char *rule) { putText(verdictAt, pageSize - verdictAt, rule, std::strlen(rule)); }
+
+apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture) {
+  apart_end end;
   int fds[2];
   if (pipe(fds) != 0) {
-    crash = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return false;
+    end.words = std::string("could not be started: no pipe: ") + std::strerror(errno);
+    return end;
   }
+  FILE *captured = capture ? std::tmpfile() : nullptr;
   noteActivity("");
+  noteVerdict("");
   std::fflush(nullptr); // nothing buffered is written twice
   const pid_t child = fork();
   if (child < 0) {
-    crash = std::string("cannot fork: ") + std::strerror(errno);
+    end.words = std::string("could not be started: cannot fork: ") + std::strerror(errno);
     close(fds[0]);
     close(fds[1]);
-    return false;
+    if (captured)
+      std::fclose(captured);
+    return end;
   }
   if (child == 0) {
     if (seconds != 0)
       setpgid(0, 0); // a group of its own, for the children it forks to be killed with it
     close(fds[0]);
-    const bool written = writeAll(fds[1], work());
+    if (captured != nullptr) {
+      dup2(fileno(captured), STDOUT_FILENO);
+      dup2(fileno(captured), STDERR_FILENO);
+    }
+    const std::string framed = runJobFramed(o, job);
     std::fflush(nullptr);
-    _exit(written ? 0 : 120);
+    _exit(writeAll(fds[1], framed) ? 0 : 120);
   }
   close(fds[1]);
   if (seconds != 0)
     setpgid(child, child); // also here: whichever of the two runs first
-  output.clear();
+  std::string framed;
   char buffer[4096];
   bool timedOut = false;
   const long long deadline =
@@ -114,37 +140,47 @@ bool runApart(const std::function<std::string()> &work, std::string &output, std
       continue;
     if (n <= 0)
       break;
-    output.append(buffer, static_cast<std::size_t>(n));
+    framed.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!timedOut && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    return true;
-  crash =
-      timedOut ? "ran out of time (" + std::to_string(seconds) + " s) and was killed" : howItEnded(status);
-  if (activityPage() != nullptr && activityPage()[0] != '\0')
-    crash += " while " + std::string(activityPage());
-  return false;
-}
-
-void discardDebugOutput() {
-  const int null = open("/dev/null", O_WRONLY);
-  if (null >= 0) {
-    dup2(null, STDERR_FILENO);
-    close(null);
+  if (char *page = sharedPage()) {
+    end.activity = page;
+    end.verdict = page + verdictAt;
   }
+  end.captured = readFrom(captured);
+  if (captured)
+    std::fclose(captured);
+  if (timedOut) {
+    end.ended = apart_end::how::timed_out;
+    end.words = "ran out of time (" + std::to_string(seconds) + " s) and was killed";
+  } else if (WIFSIGNALED(status)) {
+    end.ended = apart_end::how::signalled;
+    end.code = WTERMSIG(status);
+    end.words = signalWords(end.code);
+  } else if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0 && unframe(framed, end))) {
+    end.ended = apart_end::how::exited;
+    end.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    end.words = "ended the process with exit status " + std::to_string(end.code);
+  }
+  return end;
 }
 
-bool runSelf(const std::string &, std::string &, std::string &crash, unsigned long) {
-  crash = "not used on this platform";
-  return false;
+int serveJob(const check_options &o) {
+  FILE *in = std::fopen(o.jobInput.c_str(), "rb");
+  apart_job job{o.job, readFrom(in)};
+  if (in)
+    std::fclose(in);
+  const std::string framed = runJobFramed(o, job);
+  std::fflush(nullptr);
+  FILE *out = std::fopen(o.resultFile.c_str(), "wb");
+  const bool ok = out && std::fwrite(framed.data(), 1, framed.size(), out) == framed.size();
+  if (out)
+    std::fclose(out);
+  return ok ? 0 : 2;
 }
-
-void prepareChild(const std::string &) {}
-
-std::string quoteArgument(const std::string &a) { return a; }
 
 } // namespace check
 } // namespace vorn_host

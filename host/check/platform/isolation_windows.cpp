@@ -1,3 +1,7 @@
+// Windows: a job runs in this program started again (check --job NAME --job-input FILE --result-file
+// FILE), which writes its framed end to the result file; its standard output and error go to a
+// temporary file when captured; a crash there ends it at once and leaves its last activity and
+// verdict beside the result file.
 #include <windows.h>
 
 #include <cstdio>
@@ -6,31 +10,37 @@
 #include <iterator>
 #include <vector>
 
+#include "check/jobs.h"
+#include "check/platform/guarded_pages.h"
 #include "check/platform/isolation.h"
 
 namespace vorn_host {
 namespace check {
 
-bool canRunApart() { return false; }
-
-bool runApart(const std::function<std::string()> &work, std::string &output, std::string &, unsigned long) {
-  output = work();
-  return true;
-}
-
-void discardDebugOutput() {}
-
 namespace {
-char activity[1024];
+char activity[2048];
+char verdict[512];
 char activityFile[MAX_PATH];
 
-LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
-  HANDLE f =
-      CreateFileA(activityFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+void writeNote(const char *suffix, const char *text) {
+  char name[MAX_PATH + 16];
+  std::snprintf(name, sizeof name, "%s%s", activityFile, suffix);
+  HANDLE f = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
-    WriteFile(f, activity, static_cast<DWORD>(std::strlen(activity)), &written, nullptr);
+    WriteFile(f, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
     CloseHandle(f);
+  }
+}
+
+LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
+  const EXCEPTION_RECORD *e = info->ExceptionRecord;
+  if (e->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && e->NumberParameters >= 2 &&
+      retiredAddress(reinterpret_cast<const void *>(e->ExceptionInformation[1])))
+    noteVerdict(readAfterHandBack);
+  if (activityFile[0] != '\0') {
+    writeNote(".activity", activity);
+    writeNote(".verdict", verdict);
   }
   TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
@@ -40,24 +50,9 @@ std::string readFile(const std::string &name) {
   std::ifstream in(name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-} // namespace
 
-void noteActivity(const std::string &what) {
-  const std::size_t n = what.size() < sizeof activity - 1 ? what.size() : sizeof activity - 1;
-  std::memcpy(activity, what.data(), n);
-  activity[n] = '\0';
-}
-
-void prepareChild(const std::string &resultFile) {
-  const std::string name = resultFile + ".activity";
-  if (name.size() < sizeof activityFile)
-    std::memcpy(activityFile, name.c_str(), name.size() + 1);
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  SetUnhandledExceptionFilter(endOnCrash);
-}
-
+// The rules CommandLineToArgvW and the C runtime read a command line by.
 std::string quoteArgument(const std::string &a) {
-  // The rules CommandLineToArgvW and the C runtime read a command line by.
   std::string out = "\"";
   std::size_t backslashes = 0;
   for (char c : a) {
@@ -76,27 +71,69 @@ std::string quoteArgument(const std::string &a) {
   return out + "\"";
 }
 
-bool runSelf(const std::string &arguments, std::string &output, std::string &crash, unsigned long seconds) {
+std::string temporaryFile() {
+  char folder[MAX_PATH], file[MAX_PATH];
+  if (GetTempPathA(sizeof folder, folder) == 0 || GetTempFileNameA(folder, "vck", 0, file) == 0)
+    return std::string();
+  return file;
+}
+} // namespace
+
+void noteActivity(const std::string &what) {
+  const std::size_t n = what.size() < sizeof activity - 1 ? what.size() : sizeof activity - 1;
+  std::memcpy(activity, what.data(), n);
+  activity[n] = '\0';
+}
+
+void noteVerdict(const char *rule) {
+  std::size_t n = std::strlen(rule);
+  if (n > sizeof verdict - 1)
+    n = sizeof verdict - 1;
+  std::memcpy(verdict, rule, n);
+  verdict[n] = '\0';
+}
+
+apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture) {
+  apart_end end;
   char self[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
-  char folder[MAX_PATH], file[MAX_PATH];
-  if (n == 0 || n >= sizeof self || GetTempPathA(sizeof folder, folder) == 0 ||
-      GetTempFileNameA(folder, "vck", 0, file) == 0) {
-    crash = "cannot find this program's own file or a temporary file";
-    return false;
+  const std::string inputFile = temporaryFile(), resultFile = temporaryFile(),
+                    outputFile = capture ? temporaryFile() : std::string();
+  if (n == 0 || n >= sizeof self || inputFile.empty() || resultFile.empty() ||
+      (capture && outputFile.empty())) {
+    end.words = "could not be started: no file of this program or no temporary file";
+    return end;
   }
-  const std::string resultFile = file, activityFile = resultFile + ".activity";
-  std::string line = quoteArgument(self) + " " + arguments + " --result-file " + quoteArgument(resultFile);
+  std::ofstream(inputFile, std::ios::binary) << job.input;
+  std::string line = quoteArgument(self);
+  for (const std::string &a : optionArguments(o))
+    line += " " + quoteArgument(a);
+  line += " --job " + quoteArgument(job.name) + " --job-input " + quoteArgument(inputFile) +
+          " --result-file " + quoteArgument(resultFile);
   std::vector<char> buffer(line.begin(), line.end());
   buffer.push_back('\0');
   STARTUPINFOA startup;
   ZeroMemory(&startup, sizeof startup);
   startup.cb = sizeof startup;
+  HANDLE output = INVALID_HANDLE_VALUE;
+  if (capture) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    output = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+  }
   PROCESS_INFORMATION process;
   std::fflush(nullptr);
   if (!CreateProcessA(self, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    crash = "cannot start a process (Windows error " + std::to_string(GetLastError()) + ")";
-    return false;
+    end.words = "could not be started (Windows error " + std::to_string(GetLastError()) + ")";
+    if (output != INVALID_HANDLE_VALUE)
+      CloseHandle(output);
+    DeleteFileA(inputFile.c_str());
+    DeleteFileA(resultFile.c_str());
+    return end;
   }
   const DWORD wait = seconds == 0 || seconds > 4000000ul ? INFINITE : static_cast<DWORD>(seconds * 1000);
   const bool timedOut = WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
@@ -108,23 +145,48 @@ bool runSelf(const std::string &arguments, std::string &output, std::string &cra
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  output = readFile(resultFile);
-  const std::string last = readFile(activityFile);
-  DeleteFileA(resultFile.c_str());
-  DeleteFileA(activityFile.c_str());
-  if (!timedOut && code == 0 && !output.empty())
-    return true;
-  char how[64];
-  if (timedOut)
+  if (output != INVALID_HANDLE_VALUE)
+    CloseHandle(output);
+  const std::string framed = readFile(resultFile);
+  end.activity = readFile(resultFile + ".activity");
+  end.verdict = readFile(resultFile + ".verdict");
+  if (capture)
+    end.captured = readFile(outputFile);
+  for (const std::string &f :
+       {inputFile, resultFile, resultFile + ".activity", resultFile + ".verdict", outputFile})
+    if (!f.empty())
+      DeleteFileA(f.c_str());
+  char how[96];
+  if (timedOut) {
+    end.ended = apart_end::how::timed_out;
     std::snprintf(how, sizeof how, "ran out of time (%lu s) and was killed", seconds);
-  else if (code >= 0xC0000000u)
-    std::snprintf(how, sizeof how, "ended by exception 0x%08lX", static_cast<unsigned long>(code));
-  else
-    std::snprintf(how, sizeof how, "ended with status %lu and no result", static_cast<unsigned long>(code));
-  crash = how;
-  if (!last.empty())
-    crash += " while " + last;
-  return false;
+    end.words = how;
+  } else if (code >= 0xC0000000u) {
+    end.ended = apart_end::how::signalled;
+    end.code = static_cast<int>(code);
+    std::snprintf(how, sizeof how, "was ended by exception 0x%08lX", static_cast<unsigned long>(code));
+    end.words = how;
+  } else if (!(code == 0 && unframe(framed, end))) {
+    end.ended = apart_end::how::exited;
+    end.code = static_cast<int>(code);
+    end.words = "ended the process with exit status " + std::to_string(code);
+  }
+  return end;
+}
+
+int serveJob(const check_options &o) {
+  const std::string name = o.resultFile;
+  if (name.size() < sizeof activityFile)
+    std::memcpy(activityFile, name.c_str(), name.size() + 1);
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+  SetUnhandledExceptionFilter(endOnCrash);
+  const apart_job job{o.job, readFile(o.jobInput)};
+  const std::string framed = runJobFramed(o, job);
+  std::fflush(nullptr);
+  std::ofstream out(o.resultFile, std::ios::binary);
+  out << framed;
+  out.close();
+  return out ? 0 : 2;
 }
 
 } // namespace check

@@ -12,17 +12,23 @@
 #include "check/platform/library_exports.h"
 #include "check/random_steps.h"
 #include "check/sequence_play.h"
+#include "session/session.h"
 
 namespace vorn_host {
 namespace check {
 namespace {
 
 TEST(CheckResult, SurvivesTheWayBackWhateverItHolds) {
-  const check_result cases[] = {
-      {"soak", outcome::passed, "", "", "20000 events"},
-      {"ownership", outcome::failed, "step 3: 12:34 \"quoted\"\nsecond line", "rule: x", "seed 7; 0:0:"},
-      {"message-types", outcome::crashed, std::string("nul\0inside", 10), "", ""},
-  };
+  check_result soak = check_result::pass("1 life", "20000 events");
+  soak.name = "soak";
+  check_result ownership =
+      check_result::fail("step 3: 12:34 \"quoted\"\nsecond line", "rule: x", "seed 7; 0:0:");
+  ownership.name = "ownership";
+  ownership.session = "event 1 add click\ndelete\n";
+  ownership.output = "printed \xff by the component";
+  check_result crashed = check_result::skip(std::string("nul\0inside", 10));
+  crashed.result = outcome::crashed;
+  const check_result cases[] = {soak, ownership, crashed};
   for (const check_result &c : cases) {
     check_result back;
     ASSERT_TRUE(deserialize(serialize(c), back)) << c.name;
@@ -31,8 +37,11 @@ TEST(CheckResult, SurvivesTheWayBackWhateverItHolds) {
     EXPECT_EQ(back.reason, c.reason);
     EXPECT_EQ(back.rule, c.rule);
     EXPECT_EQ(back.detail, c.detail);
+    EXPECT_EQ(back.exercised, c.exercised);
+    EXPECT_EQ(back.session, c.session);
+    EXPECT_EQ(back.output, c.output);
   }
-  const std::string whole = serialize(cases[1]);
+  const std::string whole = serialize(ownership);
   check_result back;
   for (const std::string &broken : {whole.substr(0, whole.size() - 1), whole + "x", std::string("9:short"),
                                     std::string(), std::string("4:soak7:unknown0:0:0:")})
@@ -40,7 +49,7 @@ TEST(CheckResult, SurvivesTheWayBackWhateverItHolds) {
 }
 
 TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
-  check_result pass = check_result::pass();
+  check_result pass = check_result::pass("");
   pass.name = "a";
   check_result fail = check_result::fail("why", "rule");
   fail.name = "b";
@@ -49,10 +58,20 @@ TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
   EXPECT_TRUE(allPassed({pass, pass}));
   EXPECT_FALSE(allPassed({pass, fail}));
   EXPECT_FALSE(allPassed({}));
-  EXPECT_EQ(summary({pass, pass}).rfind("ALL PASSED", 0), 0u);
-  EXPECT_EQ(summary({pass, fail, crash}), "NOT PASSED: 1 failed and 1 crashed of 3 checks");
+  check_result skipped = check_result::skip("nothing to check");
+  check_result known = fail;
+  known.result = outcome::known;
+  EXPECT_FALSE(allPassed({pass, skipped})); // a rule never exercised is not a pass
+  EXPECT_TRUE(allPassed({pass, known}));    // a platform's declared limitation is not the component's
+  EXPECT_EQ(summary({pass, pass}), "ALL PASSED: 2 passed of 2 checks");
+  EXPECT_EQ(summary({pass, fail, crash, skipped}),
+            "NOT PASSED: 1 passed, 1 failed, 1 crashed, 1 skipped of 4 checks");
   EXPECT_EQ(line(fail), "FAIL   b: why [rule: rule]");
-  EXPECT_NE(json("lib\"x", 3, {pass, fail}).find("\"library\": \"lib\\\"x\""), std::string::npos);
+  // Always valid JSON, whatever bytes the component's texts and output hold.
+  fail.output = "\xff\xfe not UTF-8 \x01";
+  const std::string report = json("lib\"x", 3, {pass, fail});
+  EXPECT_NE(report.find("\"library\": \"lib\\\"x\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\\xff\\xfe not UTF-8 \\x01"), std::string::npos) << report;
 }
 
 struct options_case {
@@ -95,16 +114,26 @@ TEST(CheckOptions, ArgumentsAndTheirErrors) {
   EXPECT_EQ(o.events, 7ul);
 }
 
+input_vocabulary someInputs() {
+  input_vocabulary v;
+  v.controls = {{"1", "add", "button"}, {"1", "total", "text"}};
+  v.requests = {"return=total", "total=1", ""};
+  v.learnedRequests = 2;
+  v.numbers = {0, -1};
+  return v;
+}
+
 TEST(RandomSteps, ASeedGivesTheSameStepsAndAnotherSeedOthers) {
-  auto run = [](std::uint32_t seed) {
-    step_source s(seed);
+  const input_vocabulary inputs = someInputs();
+  auto run = [&](std::uint32_t seed) {
+    step_source s(seed, inputs);
     return describe(s.sequence(50));
   };
   EXPECT_EQ(run(7), run(7));
   EXPECT_NE(run(7), run(8));
   EXPECT_NE(mixSeed(1, 1, 0), mixSeed(1, 1, 1));
   EXPECT_NE(mixSeed(1, 1, 0), mixSeed(1, 2, 0));
-  step_source s(3);
+  step_source s(3, inputs);
   bool kinds[3] = {}, modes[6] = {};
   for (int i = 0; i < 2000; ++i) {
     const std::vector<step> seq = s.sequence(10);
@@ -119,6 +148,42 @@ TEST(RandomSteps, ASeedGivesTheSameStepsAndAnotherSeedOthers) {
     EXPECT_TRUE(k);
   for (bool m : modes)
     EXPECT_TRUE(m);
+  // Only the learned targets (and the odd panel '0'), and the texts their kinds are given.
+  for (const step &st : s.sequence(200)) {
+    if (st.what == step::kind::control) {
+      EXPECT_TRUE(st.id == "add" || st.id == "total") << describe(st);
+    }
+  }
+}
+
+TEST(RandomSteps, SessionLinesReplayAsTheSessionReaderReadsThem) {
+  std::vector<step> steps(4);
+  steps[0].what = step::kind::control;
+  steps[0].panel = "1";
+  steps[0].id = "add";
+  steps[0].text = " odd\xff${path}\\ ";
+  steps[0].answers = answer_mode::null;
+  steps[1].what = step::kind::request;
+  steps[1].text = "return=total";
+  steps[2].what = step::kind::request;
+  steps[2].nullText = true;
+  steps[3].number = -5;
+  const std::string lines = sessionLines(steps);
+  std::vector<std::string> errors;
+  const std::vector<session_step> read = parseSession(lines, "failure.session", "/dir", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front() << "\n" << lines;
+  ASSERT_EQ(read.size(), 5u) << lines;
+  EXPECT_EQ(read[0].kind, step_kind::event);
+  EXPECT_EQ(read[0].control, "add");
+  EXPECT_EQ(read[0].text, steps[0].text);
+  EXPECT_EQ(read[1].text, "return=total");
+  EXPECT_EQ(read[2].kind, step_kind::raw);
+  EXPECT_EQ(read[3].number, -5);
+  EXPECT_EQ(read[4].kind, step_kind::remove);
+  std::size_t at = 0;
+  std::vector<step> back;
+  ASSERT_TRUE(deserialize(serialize(steps), at, back));
+  EXPECT_EQ(describe(back), describe(steps));
 }
 
 TEST(HostileHost, AnswersAsTheModeSays) {

@@ -1,0 +1,83 @@
+#include "check/jobs.h"
+
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <typeinfo>
+
+#if defined(__GNUG__)
+#include <cxxabi.h>
+#endif
+
+#include "check/checks.h"
+#include "check/record_fields.h"
+#include "check/sequence_play.h"
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+std::string typeName(const std::type_info &type) {
+#if defined(__GNUG__)
+  int status = 0;
+  char *readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  if (readable != nullptr) {
+    std::string out = readable;
+    std::free(readable);
+    return out;
+  }
+#endif
+  return type.name();
+}
+
+} // namespace
+
+std::string runJob(const check_options &o, const apart_job &job) {
+  if (job.name == "play")
+    return playJob(o, job.input);
+  if (job.name == "check")
+    for (const check_entry &c : allChecks())
+      if (job.input == c.name) {
+        check_result r = c.run(o);
+        r.name = c.name;
+        return serialize(r);
+      }
+  throw std::invalid_argument("no job " + job.name + " " + job.input);
+}
+
+std::string runJobFramed(const check_options &o, const apart_job &job) {
+  std::string framed;
+  try {
+    const std::string result = runJob(o, job);
+    putField(framed, "returned");
+    putField(framed, result);
+  } catch (const std::exception &e) {
+    putField(framed, "exception");
+    putField(framed, typeName(typeid(e)) + ": " + e.what());
+  } catch (...) {
+    putField(framed, "exception");
+    putField(framed, "an exception of a type not derived from std::exception");
+  }
+  return framed;
+}
+
+bool unframe(const std::string &framed, apart_end &end) {
+  std::size_t at = 0;
+  std::string how, text;
+  if (!takeField(framed, at, how) || !takeField(framed, at, text) || at != framed.size())
+    return false;
+  if (how == "returned") {
+    end.ended = apart_end::how::returned;
+    end.output = text;
+  } else if (how == "exception") {
+    end.ended = apart_end::how::exception;
+    end.words = "threw " + text;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+} // namespace check
+} // namespace vorn_host
