@@ -1,6 +1,7 @@
 // vorn-host: the reference panel host's command line. The first argument picks the command.
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "cli/check_command.h"
 #include "cli/exit_codes.h"
@@ -9,13 +10,15 @@
 #ifdef VORN_HOST_SERVE
 #include "cli/serve_command.h"
 #endif
+#include "cli/usage_error.h"
+#include "host_version.h"
 
 namespace {
 void writeUsage(std::ostream &out) {
   out << "vorn-host: the reference panel host. Loads a script component library and drives it.\n"
          "\n"
          "Usage:\n"
-         "  vorn-host run LIBRARY [--path DIR] [--trace FILE] [SESSION]\n"
+         "  vorn-host run LIBRARY [--path DIR] [--trace FILE] [--timeout S] [--legend] [SESSION]\n"
          "      Load LIBRARY, create its component with DIR (default: the library's directory),\n"
          "      carry out the SESSION file (\"-\" for standard input) and print the transcript.\n"
          "      Without SESSION and with a terminal on standard input, give a prompt instead.\n"
@@ -28,7 +31,7 @@ void writeUsage(std::ostream &out) {
          "      Show the component's panels in a web browser, live and usable, at the address it\n"
          "      prints (127.0.0.1 only); save what was done as a session (docs/serve.md).\n"
 #endif
-         "  vorn-host --help\n"
+         "  vorn-host --version | --help, and vorn-host CMD --help for each command\n"
          "\n";
   vorn_host::writeStepHelp(out);
   out << "\n"
@@ -53,6 +56,10 @@ const command commands[] = {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "vorn-host " << VORN_VERSION << '\n';
+    return vorn_host::exit_passed;
+  }
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
       std::strcmp(argv[1], "help") == 0) {
     writeUsage(argc < 2 ? std::cerr : std::cout);
@@ -61,6 +68,5 @@ int main(int argc, char **argv) {
   for (const command &c : commands)
     if (std::strcmp(argv[1], c.name) == 0)
       return c.main(argc - 1, argv + 1);
-  std::cerr << "vorn-host: unknown command \"" << argv[1] << "\"\nsee: vorn-host --help\n";
-  return vorn_host::exit_bad_input;
+  return vorn_host::usageError(std::cerr, "", std::string("unknown command \"") + argv[1] + "\"");
 }

@@ -5,8 +5,8 @@
 
 namespace vorn_host {
 
-session_runner::session_runner(transcript_sink &sink, std::ostream &errors)
-    : sink_(sink), errors_(errors), reports_(sink, errors) {
+session_runner::session_runner(transcript_sink &sink, std::ostream &errors, runner_options options)
+    : sink_(sink), errors_(errors), options_(options), reports_(sink, errors) {
   host_.observe(&reports_);
 }
 
@@ -21,12 +21,56 @@ bool session_runner::start(const std::string &library, const std::string &path) 
     errors_ << "vorn-host: " << library_.error() << '\n';
     return false;
   }
+  libraryFile_ = library;
+  path_ = path;
   sink_.begin(library, path);
-  sink_.step("", "create the component with path " + quote(path));
+  createComponent("", "while the component was created");
+  return true;
+}
+
+template <typename Call>
+void session_runner::inComponent(const std::string &where, const std::string &place, Call call) {
+  if (watch_ != nullptr)
+    watch_->entering(where, place, current());
+  call();
+  if (watch_ != nullptr)
+    watch_->left();
+}
+
+void session_runner::createComponent(const std::string &where, const std::string &place) {
+  sink_.step(where, "create the component with path " + quote(path_));
   cursor_ = host_.transcript().size();
-  host_.attach(library_.create(&host_, path.c_str()));
+  lastReply_.reset();
+  inComponent(where, place, [&] { host_.attach(library_.create(&host_, path_.c_str())); });
   if (host_.component() == nullptr)
-    fail("", library + ": " + export_name + " returned no component");
+    fail(where, libraryFile_ + ": " + export_name + " returned no component");
+}
+
+void session_runner::destroyComponent(const std::string &where, const std::string &place) {
+  inComponent(where, place, [&] { host_.destroy(); });
+}
+
+bool session_runner::create(const std::string &where) {
+  if (host_.component() != nullptr) {
+    fail(where, "the component is there; delete it first, or reload");
+    return false;
+  }
+  createComponent(where, "at " + where);
+  return true;
+}
+
+bool session_runner::reload(const std::string &where) {
+  if (host_.component() != nullptr) {
+    sink_.step(where, "delete the component to load its library again");
+    cursor_ = host_.transcript().size();
+    destroyComponent(where, "at " + where);
+  }
+  library_.close();
+  if (!library_.open(libraryFile_)) {
+    fail(where, library_.error());
+    return false;
+  }
+  createComponent(where, "at " + where);
   return true;
 }
 
@@ -51,22 +95,30 @@ void session_runner::act(const session_step &step, const std::string &where) {
     fail(where, "there is no component to send to");
     return;
   }
+  if (step.kind == step_kind::event && options_.eventNeedsControl) {
+    std::string missing;
+    if (host_.panels().findControl(step.panel, step.control, missing) == nullptr) {
+      fail(where, missing);
+      return;
+    }
+  }
+  const std::string place = "at " + where;
   if (step.kind != step_kind::show) {
     cursor_ = host_.transcript().size();
     lastReply_.reset();
   }
   switch (step.kind) {
   case step_kind::event:
-    host_.controlEvent(step.panel, step.control, step.text);
+    inComponent(where, place, [&] { host_.controlEvent(step.panel, step.control, step.text); });
     break;
   case step_kind::request:
-    lastReply_ = host_.parentRequest(step.text.c_str());
+    inComponent(where, place, [&] { lastReply_ = host_.parentRequest(step.text.c_str()); });
     break;
   case step_kind::numbered:
-    host_.numberedEvent(step.number);
+    inComponent(where, place, [&] { host_.numberedEvent(step.number); });
     break;
   case step_kind::raw:
-    rawMessage(step);
+    inComponent(where, place, [&] { rawMessage(step); });
     break;
   case step_kind::set: {
     std::string missing;
@@ -88,7 +140,7 @@ void session_runner::act(const session_step &step, const std::string &where) {
     }
     break;
   case step_kind::remove:
-    host_.destroy();
+    destroyComponent(where, place);
     break;
   default:
     break;
@@ -130,11 +182,16 @@ void session_runner::expectation(const session_step &step, const std::string &wh
 void session_runner::check(const session_step &step, const std::string &where) {
   switch (step.kind) {
   case step_kind::expect_sent: {
+    const std::size_t before = cursor_;
     const message *m = nextCommand();
-    if (m == nullptr)
+    if (m == nullptr) {
       expectation(step, where, false, "no further command was sent");
-    else
-      expectation(step, where, m->data == step.text, "the command sent was " + shown(m->data));
+    } else {
+      const bool met = m->data == step.text;
+      expectation(step, where, met, "the command sent was " + shown(m->data));
+      if (!met && options_.retryFailedSent)
+        cursor_ = before;
+    }
     break;
   }
   case step_kind::expect_nothing_else: {
@@ -172,14 +229,20 @@ run_summary session_runner::finish() {
   finished_ = true;
   if (host_.component() != nullptr) {
     sink_.step("", "end of session: delete the component");
-    host_.destroy();
+    destroyComponent("", "while the component was deleted at the end of the session");
   }
-  summary_.breaches = static_cast<int>(host_.breaches().size());
-  summary_.badLayouts = host_.badLayouts();
+  summary_ = current();
   for (const breach &b : host_.breaches())
     errors_ << "vorn-host: ownership rule broken: " << b.text << '\n';
   sink_.summary(summary_);
   return summary_;
+}
+
+run_summary session_runner::current() const {
+  run_summary s = summary_;
+  s.breaches = static_cast<int>(host_.breaches().size());
+  s.badLayouts = host_.badLayouts();
+  return s;
 }
 
 } // namespace vorn_host

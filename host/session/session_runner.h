@@ -16,20 +16,49 @@
 
 namespace vorn_host {
 
+// Told around each call into the component (its creation, a step that reaches it, its deletion),
+// e.g. to flush the outputs and arm a component_guard with the report of a fault there (fault_report).
+class step_watch {
+public:
+  virtual ~step_watch() = default;
+  // `where` names the step as the transcript does ("" for what the host does by itself); `place` says
+  // where in words ("at FILE:LINE", "while the component was created"); `soFar` is the summary now.
+  virtual void entering(const std::string &where, const std::string &place, const run_summary &soFar) = 0;
+  virtual void left() = 0;
+};
+
+// How strict the runner is about a person's mistakes at the prompt.
+struct runner_options {
+  // A failed "expect sent" leaves the command to be compared again (a corrected retry).
+  bool retryFailedSent = false;
+  // An event names a shown panel and one of its controls, as "set" does.
+  bool eventNeedsControl = false;
+};
+
 class session_runner {
 public:
-  session_runner(transcript_sink &sink, std::ostream &errors);
+  session_runner(transcript_sink &sink, std::ostream &errors, runner_options options = {});
 
   // Loads `library` and creates its component with `path`. False, after one line on the error
   // stream, when the library cannot be loaded; a library whose export gives no component counts as
   // a failed step.
   bool start(const std::string &library, const std::string &path);
+  // Creates the component again after a "delete" (`where` names the request). False when one is there.
+  bool create(const std::string &where);
+  // Deletes the component if it is there, loads the library again (rebuilt, say) and creates the
+  // component. False, after one line on the error stream, when the library cannot be loaded.
+  bool reload(const std::string &where);
+  // Called around every call into the component from now on (null: none).
+  void watch(step_watch *w) { watch_ = w; }
   // Carries out one step; `where` ("file:line") names it in the transcript and in errors.
   void run(const session_step &step, const std::string &where);
   // Deletes the component if it is still there and writes the summary.
   run_summary finish();
+  // The summary so far, with the ownership rules broken and the layouts not read until now.
+  run_summary current() const;
 
   panel_host &host() { return host_; }
+  const panel_host &host() const { return host_; }
 
 private:
   // Passes the host link's reports on to the sink; warnings go to the error stream as well
@@ -52,9 +81,16 @@ private:
   // The next command sent since the last action that no "expect sent" has taken yet, or null.
   const message *nextCommand();
   void rawMessage(const session_step &step);
+  void createComponent(const std::string &where, const std::string &place);
+  void destroyComponent(const std::string &where, const std::string &place);
+  // Runs `call` into the component between the watch's entering() and left().
+  template <typename Call> void inComponent(const std::string &where, const std::string &place, Call call);
 
   transcript_sink &sink_;
   std::ostream &errors_;
+  runner_options options_;
+  step_watch *watch_ = nullptr;
+  std::string libraryFile_, path_;
   component_library library_; // outlives host_, which deletes the component
   link_reports reports_;      // outlives host_, which reports to it until the end
   panel_host host_;

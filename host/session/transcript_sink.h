@@ -33,10 +33,17 @@ public:
                            const std::string &detail) = 0;
   virtual void stepError(const std::string &where, const std::string &text) = 0;
   virtual void panelShown(const panel &p) = 0;
+  // The panel in the layout file format, to paste into a file; the same record where a format has
+  // only one.
+  virtual void panelListed(const panel &p) { panelShown(p); }
   virtual void summary(const run_summary &s) = 0;
 };
 
-// For a person: one line an entry, ">>" into the component, "<<" out of it, "!!" the host's remarks.
+// How to read the text transcript: its marks and the host commands, in a few lines.
+void writeTranscriptLegend(std::ostream &out);
+
+// For a person: one line an entry, ">>" into the component, "<<" out of it, "!!" the host's remarks;
+// panels drawn as boxes.
 class text_transcript : public transcript_sink {
 public:
   explicit text_transcript(std::ostream &out) : out_(out) {}
@@ -48,6 +55,7 @@ public:
                    const std::string &detail) override;
   void stepError(const std::string &where, const std::string &text) override;
   void panelShown(const panel &p) override;
+  void panelListed(const panel &p) override;
   void summary(const run_summary &s) override;
 
 private:
@@ -84,6 +92,7 @@ public:
                    const std::string &detail) override;
   void stepError(const std::string &where, const std::string &text) override;
   void panelShown(const panel &p) override;
+  void panelListed(const panel &p) override;
   void summary(const run_summary &s) override;
 
 private:

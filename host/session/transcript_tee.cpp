@@ -31,6 +31,10 @@ void transcript_tee::panelShown(const panel &p) {
   for (transcript_sink *s : sinks_)
     s->panelShown(p);
 }
+void transcript_tee::panelListed(const panel &p) {
+  for (transcript_sink *s : sinks_)
+    s->panelListed(p);
+}
 void transcript_tee::summary(const run_summary &s) {
   for (transcript_sink *sink : sinks_)
     sink->summary(s);

@@ -1,5 +1,6 @@
 #include "message_types.h"
 #include "panel/layout_file.h"
+#include "session/panel_picture.h"
 #include "session/transcript_sink.h"
 #include "text/text_escape.h"
 
@@ -101,19 +102,47 @@ void text_transcript::stepError(const std::string &where, const std::string &tex
 
 void text_transcript::panelShown(const panel &p) {
   out_ << "   panel " << p.id << " (from " << p.file << ")\n";
+  for (const std::string &line : panelPicture(p))
+    out_ << "   " << line << '\n';
+}
+
+void text_transcript::panelListed(const panel &p) {
+  out_ << "   panel " << p.id << " (from " << p.file << ")\n";
   for (const control &c : p.controls)
     out_ << "     " << layoutLine(c) << '\n';
 }
 
+namespace {
+// "1 expectation", "2 expectations".
+std::string count(int n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+} // namespace
+
 void text_transcript::summary(const run_summary &s) {
   if (s.passed()) {
-    out_ << "== passed: " << s.expectations << " expectations met\n";
+    out_ << "== passed: " << count(s.expectations, "expectation", "expectations") << " met\n";
   } else {
-    out_ << "== FAILED: " << s.failed << " of " << s.expectations << " expectations not met, " << s.breaches
-         << " ownership rules broken, " << s.stepErrors << " steps not carried out, " << s.badLayouts
-         << " layout files not read\n";
+    out_ << "== FAILED: " << s.failed << " of " << count(s.expectations, "expectation", "expectations")
+         << " not met, " << count(s.breaches, "ownership rule", "ownership rules") << " broken, "
+         << count(s.stepErrors, "step", "steps") << " not carried out, "
+         << count(s.badLayouts, "layout file", "layout files") << " not read\n";
   }
   out_.flush();
+}
+
+void writeTranscriptLegend(std::ostream &out) {
+  out << "How to read the transcript:\n"
+         "  -- FILE:LINE: STEP   a step; the lines under it are what it caused\n"
+         "  >> [T] ...           a message into the component, of type T: [2] control event, [3] parent\n"
+         "                       request, [4] numbered event, [5] the reply handed back\n"
+         "  << [0] COMMAND => A  a command from the component and the host's answer A (null or a text);\n"
+         "                       PS shows a panel, TP sets a property, TG reads one, XI lists control ids,\n"
+         "                       ET and AS are recorded (AS: the component's last word)\n"
+         "  << [5]               the component hands back the host's answer\n"
+         "     reply TEXT        what a parent request replied\n"
+         "  !! ...               a warning from the host, or an ownership rule broken\n"
+         "  ok / FAIL / ERROR    an expectation met / not met; a step not carried out\n";
 }
 
 } // namespace vorn_host

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -24,12 +25,25 @@ protected:
     runner = std::make_unique<session_runner>(sinks, errors);
     ASSERT_TRUE(runner->start(VANTREL_LIBRARY, path)) << errors.str();
   }
-  run_summary run(const std::string &session) {
+  // A runner of its own with `options`, its transcripts starting afresh.
+  void restart(runner_options options) {
+    runner.reset();
+    text.str("");
+    json.str("");
+    errors.str("");
+    runner = std::make_unique<session_runner>(sinks, errors, options);
+    ASSERT_TRUE(runner->start(VANTREL_LIBRARY, path)) << errors.str();
+  }
+  // Carries out the steps of `session`, without finishing.
+  void steps(const std::string &session) {
     std::vector<std::string> bad;
     const std::vector<session_step> steps = parseSession(session, "t.session", path, bad);
     EXPECT_TRUE(bad.empty()) << bad[0];
     for (const session_step &s : steps)
       runner->run(s, "t.session:" + std::to_string(s.line));
+  }
+  run_summary run(const std::string &session) {
+    steps(session);
     return runner->finish();
   }
 };
@@ -115,6 +129,73 @@ TEST_F(SessionRunnerTest, TheTraceHoldsTheSameEntriesAsJsonLines) {
   EXPECT_NE(json.str().find("{\"kind\":\"reply\",\"text\":\"myParam=\"}"), std::string::npos);
   EXPECT_NE(json.str().find("{\"id\":\"11\",\"properties\":{\"kind\":\"child\",\"text\":\"\"}}"),
             std::string::npos);
+}
+
+TEST_F(SessionRunnerTest, AtThePromptAFailedExpectSentLeavesTheCommandForARetry) {
+  restart({true, false});
+  const run_summary s = run("event 1 2 click\n"
+                            "expect sent TP 'text=' '1' '22'\n" // TG comes first: not met, not taken
+                            "expect sent TG '1' '11' 'text'\n"  // the retry compares with TG: met
+                            "expect sent TP 'text=' '1' '22'\n");
+  EXPECT_EQ(s.expectations, 3);
+  EXPECT_EQ(s.failed, 1) << text.str();
+}
+
+TEST_F(SessionRunnerTest, AtThePromptAnEventNeedsAShownPanelAndControlAsSetDoes) {
+  // In a session an event may come from anywhere (the demo checks that panel 2 is ignored).
+  EXPECT_EQ(run("event 2 1 click\nevent 1 99 click\n").stepErrors, 0);
+  restart({false, true});
+  const run_summary s = run("event 2 1 click\nevent 1 99 click\nevent 1 1 click\n");
+  EXPECT_EQ(s.stepErrors, 2);
+  EXPECT_EQ(errors.str(), "t.session:1: no panel 2 is shown\n"
+                          "t.session:2: panel 1 has no control 99\n");
+  EXPECT_EQ(text.str().find(">> [2] control event, panel 2"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find(">> [2] control event, panel 1, control 1"), std::string::npos) << text.str();
+}
+
+TEST_F(SessionRunnerTest, TheComponentIsCreatedAgainAfterDeleteAndOnReload) {
+  steps("delete\n");
+  EXPECT_TRUE(runner->create("line 2"));
+  EXPECT_FALSE(runner->create("line 3")) << "one component at a time";
+  EXPECT_TRUE(runner->reload("line 4"));
+  EXPECT_NE(runner->host().component(), nullptr);
+  const run_summary s = runner->finish();
+  EXPECT_EQ(s.stepErrors, 1);
+  EXPECT_EQ(s.breaches, 0) << text.str();
+  // Each life shows its panel and ends with AS: three creations, three deletions.
+  const std::vector<std::string> commands = runner->host().commands();
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "PS '1' '" + path + "/p1.vorn_ui'"), 3);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "AS"), 3);
+  EXPECT_NE(text.str().find("-- line 4: delete the component to load its library again"), std::string::npos);
+}
+
+// Records what the runner tells a watch.
+struct recording_watch : step_watch {
+  std::vector<std::string> calls;
+  void entering(const std::string &where, const std::string &place, const run_summary &soFar) override {
+    calls.push_back(where + "|" + place + "|" + std::to_string(soFar.expectations));
+  }
+  void left() override { calls.push_back("left"); }
+};
+
+TEST_F(SessionRunnerTest, AWatchIsToldAroundEveryCallIntoTheComponentOnly) {
+  recording_watch watch;
+  runner->watch(&watch);
+  run("expect sent PS '1' '${path}/p1.vorn_ui'\nset 1 11 text=x\nshow 1\nevent 1 2 click\n"
+      "request x\nnumbered 1\nraw 7\n");
+  EXPECT_EQ(watch.calls, (std::vector<std::string>{
+                             "t.session:4|at t.session:4|1", "left", "t.session:5|at t.session:5|1", "left",
+                             "t.session:6|at t.session:6|1", "left", "t.session:7|at t.session:7|1", "left",
+                             "|while the component was deleted at the end of the session|1", "left"}));
+}
+
+TEST_F(SessionRunnerTest, TheSummaryCountsInTheSingularForOne) {
+  run("set 1 99 text=x\nexpect nothing-else\n");
+  EXPECT_NE(
+      text.str().find("== FAILED: 0 of 1 expectation not met, 0 ownership rules broken, 1 step not carried "
+                      "out, 0 layout files not read"),
+      std::string::npos)
+      << text.str();
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// component_guard: reports a component that ends the process, crashes or hangs while a step is in it.
+//
+// The component runs in the host's process: the panel model, the ownership ledger and the transcript
+// live here between the calls, so a step is watched from inside instead of from a child process.
+// Before each step the caller flushes its outputs and arms the guard with the report texts, formatted
+// in advance; if the component then calls exit(), takes a fatal signal or does not return within the
+// time limit, the guard writes those texts with the fault's description and ends the process with
+// status 1. The report path uses no locks and no allocation (write(), rename(), _exit()), so it is
+// safe in a signal handler and while the component holds any lock.
+//   - exit():  an exit hook (glibc's on_exit, which gives the status; atexit elsewhere).
+//   - signals: handlers for the fatal signals on an alternate stack (a stack overflow still reports).
+//     A fatal signal while no step is armed is passed on to the handler that was there before.
+//   - a hang:  a watchdog thread with the step's deadline.
+// One guard at a time in a process.
+#ifndef VORN_HOST_COMPONENT_GUARD_H
+#define VORN_HOST_COMPONENT_GUARD_H
+
+#include <string>
+#include <vector>
+
+namespace vorn_host {
+
+// What a fault writes to one file descriptor: `before`, the fault's description, `after`.
+struct fault_output {
+  int fd = -1;
+  std::string before;
+  std::string after;
+};
+
+// A file renamed when a fault ends the process (a trace written to a temporary file is put in place).
+struct fault_rename {
+  std::string from;
+  std::string to;
+};
+
+class component_guard {
+public:
+  // `timeoutSeconds` 0: no time limit.
+  explicit component_guard(int timeoutSeconds);
+  component_guard(const component_guard &) = delete;
+  component_guard &operator=(const component_guard &) = delete;
+  ~component_guard();
+
+  // From now until disarm(), a fault writes every output, does the renames, and ends the process
+  // with status 1. The texts are copied.
+  void arm(std::vector<fault_output> outputs, std::vector<fault_rename> renames);
+  void disarm();
+  int timeoutSeconds() const { return timeout_; }
+
+private:
+  int timeout_;
+};
+
+// Writes the outputs with `description` and does the renames; for the guard and its tests.
+void writeFaultReport(const std::vector<fault_output> &outputs, const std::vector<fault_rename> &renames,
+                      const char *description);
+
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,98 @@
+// The component guard's hooks on POSIX systems: an exit hook and the fatal signals' handlers.
+#include <csignal>
+#include <cstdlib>
+
+#include "session/component_guard_state.h"
+
+namespace vorn_host {
+namespace guard_detail {
+
+namespace {
+struct fatal_signal {
+  int number;
+  const char *name;
+};
+const fatal_signal fatal_signals[] = {
+    {SIGSEGV, "SIGSEGV (segmentation fault)"},
+    {SIGBUS, "SIGBUS (bus error)"},
+    {SIGFPE, "SIGFPE (arithmetic fault)"},
+    {SIGILL, "SIGILL (illegal instruction)"},
+    {SIGABRT, "SIGABRT (aborted)"},
+    {SIGTRAP, "SIGTRAP (trace trap)"},
+    {SIGSYS, "SIGSYS (bad system call)"},
+};
+constexpr std::size_t signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
+struct sigaction previous[signal_count];
+stack_t previousStack{};
+bool installed = false;
+bool exitHookRegistered = false;
+
+// Big enough for the report path, which uses a few hundred bytes.
+alignas(16) char alternateStack[64 * 1024];
+
+void onSignal(int number) {
+  for (std::size_t i = 0; i < signal_count; ++i) {
+    if (fatal_signals[i].number != number)
+      continue;
+    if (armed) {
+      description d;
+      reportAndExit(d.add("the component crashed: signal ").add(fatal_signals[i].name).text);
+    }
+    // Not in a step: the host's own fault, for whatever handled it before (a sanitizer, the default).
+    sigaction(number, &previous[i], nullptr);
+    raise(number);
+    return;
+  }
+}
+
+#ifdef __GLIBC__
+void onExit(int status, void *) {
+  if (armed) {
+    description d;
+    reportAndExit(d.add("the component ended the process (status ").add(status).add(")").text);
+  }
+}
+#else
+void onExit() {
+  if (armed)
+    reportAndExit("the component ended the process");
+}
+#endif
+} // namespace
+
+void installHooks() {
+  if (!exitHookRegistered) { // exit hooks cannot be removed; this one acts only while armed
+#ifdef __GLIBC__
+    on_exit(onExit, nullptr);
+#else
+    std::atexit(onExit);
+#endif
+    exitHookRegistered = true;
+  }
+  if (installed)
+    return;
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, &previousStack);
+  for (std::size_t i = 0; i < signal_count; ++i) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    sigaction(fatal_signals[i].number, &action, &previous[i]);
+  }
+  installed = true;
+}
+
+void removeHooks() {
+  if (!installed)
+    return;
+  for (std::size_t i = 0; i < signal_count; ++i)
+    sigaction(fatal_signals[i].number, &previous[i], nullptr);
+  sigaltstack(&previousStack, nullptr);
+  installed = false;
+}
+
+} // namespace guard_detail
+} // namespace vorn_host

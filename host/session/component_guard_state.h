@@ -1,0 +1,32 @@
+// What the component guard's parts share: the report armed for the current step, and the hooks each
+// platform installs (component_guard_posix.cpp, component_guard_windows.cpp).
+#ifndef VORN_HOST_COMPONENT_GUARD_STATE_H
+#define VORN_HOST_COMPONENT_GUARD_STATE_H
+
+#include <atomic>
+#include <cstddef>
+
+namespace vorn_host {
+namespace guard_detail {
+
+// True while a step is in the component; the hooks report only then.
+extern std::atomic<bool> armed;
+
+// Writes the armed report with `description` and ends the process with status 1. Async-signal-safe.
+[[noreturn]] void reportAndExit(const char *description);
+
+// A description built without allocation, for the hooks.
+struct description {
+  char text[160] = {};
+  std::size_t length = 0;
+  description &add(const char *s);
+  description &add(long long n);
+};
+
+void installHooks();
+void removeHooks();
+
+} // namespace guard_detail
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Drives `vorn-host run LIBRARY`'s prompt through a pseudo-terminal, as a person would, and checks what
+it shows: every error once, the component created again after delete, a failed `expect sent` retried
+against the same command, events refused for a panel that is not shown, the help complete, and (with
+line editing) the history.
+
+usage: prompt_pty_test.py VORN_HOST LIBRARY EDITING(0|1)
+"""
+import os
+import pty
+import select
+import sys
+import time
+
+PROMPT = b"vorn> "
+
+
+def fail(message, transcript):
+    sys.exit("FAILED: " + message + "\n--- what the prompt showed:\n" + transcript.decode(errors="replace"))
+
+
+class Prompt:
+    def __init__(self, host, library):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.execv(host, [host, "run", library])
+        self.seen = b""
+        self.wait_for(PROMPT)
+
+    def read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            return os.read(self.fd, 4096)
+        except OSError:  # the other side is closed
+            return None
+
+    def wait_for(self, what, timeout=10.0):
+        """Reads until the output since the last wait ends with `what`; returns that output."""
+        start = len(self.seen)
+        deadline = time.monotonic() + timeout
+        while not self.seen[start:].rstrip(b" ").endswith(what.rstrip(b" ")):
+            if time.monotonic() > deadline:
+                fail("no %r within %s s" % (what, timeout), self.seen)
+            data = self.read(0.2)
+            if data is None:
+                fail("the prompt ended while waiting for %r" % what, self.seen)
+            self.seen += data
+        return self.seen[start:]
+
+    def step(self, keys):
+        """Types `keys` and Enter; returns what the prompt showed before it asks again."""
+        os.write(self.fd, keys + b"\r")
+        return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
+
+    def finish(self, keys):
+        os.write(self.fd, keys)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            data = self.read(0.2)
+            if data is None:
+                break
+            self.seen += data
+        _, status = os.waitpid(self.pid, 0)
+        return os.waitstatus_to_exitcode(status)
+
+
+def expect(condition, message, prompt):
+    if not condition:
+        fail(message, prompt.seen)
+
+
+def main():
+    host, library, editing = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+    p = Prompt(host, library)
+    expect(b"How to read the transcript" in p.seen, "the legend is not shown at the start", p)
+
+    shown = p.step(b"evnt 1 1 click")
+    expect(shown.count(b"unknown step") == 1, "an unknown step is not reported exactly once", p)
+
+    shown = p.step(b"event x 1 click")
+    expect(shown.count(b"no panel x is shown") == 1, "an event to a panel not shown is not refused once", p)
+    expect(b">> [2]" not in shown, "the event to a panel not shown reached the component", p)
+
+    p.step(b"event 1 1 click")
+    shown = p.step(b"expect sent TP 'text=wrong' '1' '11'")
+    expect(shown.count(b"FAIL") == 1, "an unmet expectation is not shown exactly once", p)
+    shown = p.step(b"expect sent TP 'text=Hello from Parent' '1' '11'")
+    expect(b"ok   expect sent TP 'text=Hello from Parent'" in shown,
+           "the corrected retry did not compare with the same command", p)
+
+    p.step(b"delete")
+    shown = p.step(b"create")
+    expect(b"<< [0] PS '1'" in shown, "create after delete did not create the component again", p)
+    shown = p.step(b"reload")
+    expect(b"<< [0] AS" in shown and b"<< [0] PS '1'" in shown, "reload did not delete and create", p)
+
+    shown = p.step(b"help")
+    for word in (b"event PANEL CONTROL", b"expect sent", b"create", b"reload", b"help", b"quit"):
+        expect(word in shown, "help does not list %r" % word, p)
+
+    if editing:
+        p.step(b"numbered 41")
+        shown = p.step(b"\x1b[A\x7f2")  # the line before, its last digit replaced
+        expect(b"numbered event 42" in shown, "the history and line editing did not give numbered 42", p)
+
+    status = p.finish(b"quit\r")
+    expect(b"== FAILED: 1 of 2 expectations not met" in p.seen, "the summary does not count one unmet", p)
+    expect(b"1 step not carried out" in p.seen, "the summary does not count the refused event singly", p)
+    expect(status == 1, "exit status %s, expected 1" % status, p)
+
+
+if __name__ == "__main__":
+    main()

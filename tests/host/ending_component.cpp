@@ -1,0 +1,59 @@
+// A component library that ends the host's process, crashes or hangs when a control event asks it
+// to, for the host's reports of where that happened. The event text picks what it does:
+//   exit=N   calls exit(N)        crash   writes through a null pointer
+//   abort    calls abort()        hang    never returns
+// Any other event sends one "TP" so that there is something checked before the fault.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "control_record.h"
+#include "script_message.h"
+#include "vorn_client_callback.h"
+
+#if defined(_WIN32)
+#define ENDING_EXPORT __declspec(dllexport)
+#else
+#define ENDING_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+int *volatile nowhere = nullptr;
+
+class ending_component : public vorn_client_callback {
+public:
+  ending_component(vorn_client_callback *host, const char *path) : host_(host) {
+    const std::string show = "PS '1' '" + std::string(path) + "/p1.vorn_ui'";
+    send(show.c_str());
+  }
+  ~ending_component() override { send("AS"); }
+  void *callback(void *data, int type) override {
+    if (type != 2 || data == nullptr)
+      return nullptr;
+    const script_message *event = static_cast<const control_record *>(data)->message;
+    const char *text = event && event->command ? event->command : "";
+    if (std::strcmp(text, "exit") == 0)
+      std::exit(std::atoi(event->value ? event->value : "0"));
+    if (std::strcmp(text, "abort") == 0)
+      std::abort();
+    if (std::strcmp(text, "crash") == 0)
+      *nowhere = 1;
+    if (std::strcmp(text, "hang") == 0)
+      for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    send("TP 'text=seen' '1' '22'");
+    return nullptr;
+  }
+
+private:
+  void *send(const char *command) { return host_->callback(const_cast<char *>(command), 0); }
+  vorn_client_callback *host_;
+};
+} // namespace
+
+extern "C" ENDING_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                       const char *path) {
+  return new ending_component(host, path ? path : "");
+}
