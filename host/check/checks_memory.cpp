@@ -295,12 +295,17 @@ check_result checkSoak(const check_options &o) {
   for (unsigned long done = 1; done <= o.events; ++done) {
     const step s = source.next();
     noteActivity("soak step " + std::to_string(done) + ": " + describe(s));
-    const heap_figures stepStart = heapNow();
+    // What each kind of step leaves, measured on a sample of the steps (a measure costs a heap walk
+    // on some platforms).
+    const bool sampled = done % 8 == 0;
+    const heap_figures stepStart = sampled ? heapNow() : heap_figures();
     host.play(s);
     settle(host);
-    const int kind = static_cast<int>(s.what);
-    perKind[kind] += heap_change(stepStart, heapNow());
-    ++ofKind[kind];
+    if (sampled) {
+      const int kind = static_cast<int>(s.what);
+      perKind[kind] += heap_change(stepStart, heapNow());
+      ++ofKind[kind];
+    }
     if (learnPanels(host.panels(), subj.inputs)) // a panel shown later: its controls join the targets
       noteActivity("soak step " + std::to_string(done) + ": learned a panel shown");
     if (done == o.events - o.events / 4) {

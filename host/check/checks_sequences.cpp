@@ -43,7 +43,9 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
     steps += sequences.back().size();
   }
   const play_outcome played = playApart(o, sequences, plan.judged);
-  const std::string exercised = played.counts.describe(subj.inputs);
+  // A process that died took its counts with it.
+  const std::string exercised =
+      played.counts.lives == 0 ? std::string() : played.counts.describe(subj.inputs);
   if (!played.found) {
     if (plan.judged == judged_rules::ownership && played.counts.answers == 0)
       return check_result::skip("no TG or XI answer was handed over in " + counted(steps, "step", "steps") +

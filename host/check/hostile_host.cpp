@@ -132,7 +132,7 @@ void *hostile_host::callback(void *data, int type) {
   if (type == vorn_msg_command && result != nullptr && data != nullptr &&
       vorn_command_answer_handed_back(static_cast<const char *>(data))) {
     ++counts.answers;
-    if (void *copy = guardedCopy(static_cast<const char *>(result))) {
+    if (void *copy = guardAnswers ? guardedCopy(static_cast<const char *>(result)) : nullptr) {
       guarded_[copy] = result;
       return copy;
     }

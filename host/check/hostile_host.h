@@ -35,6 +35,9 @@ public:
   hostile_host();
   ~hostile_host() override;
   answer_mode mode = answer_mode::proper;
+  // Hand over TG and XI answers in pages made unreadable when handed back (the ownership check):
+  // a late read then faults on the spot, in whichever check it happens.
+  bool guardAnswers = false;
   std::optional<std::string> answer(const std::string &command) override;
   void *callback(void *data, int type) override;
 

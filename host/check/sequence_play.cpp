@@ -45,6 +45,7 @@ play_outcome playHere(const component_library &library, const std::string &path,
     const std::string where = "sequence " + std::to_string(q + 1) + ", ";
     out.sequence = q;
     hostile_host host;
+    host.guardAnswers = rules == judged_rules::ownership;
     noteActivity(where + "creating the component");
     vorn_client_callback *component = library.create(&host, path.c_str());
     if (component == nullptr)

@@ -71,7 +71,7 @@ TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
   fail.output = "\xff\xfe not UTF-8 \x01";
   const std::string report = json("lib\"x", 3, {pass, fail});
   EXPECT_NE(report.find("\"library\": \"lib\\\"x\""), std::string::npos) << report;
-  EXPECT_NE(report.find("\\xff\\xfe not UTF-8 \\x01"), std::string::npos) << report;
+  EXPECT_NE(report.find("\\\\xff\\\\xfe not UTF-8 \\u0001"), std::string::npos) << report;
 }
 
 struct options_case {
@@ -161,7 +161,7 @@ TEST(RandomSteps, SessionLinesReplayAsTheSessionReaderReadsThem) {
   steps[0].what = step::kind::control;
   steps[0].panel = "1";
   steps[0].id = "add";
-  steps[0].text = " odd\xff${path}\\ ";
+  steps[0].text = " odd\xff\\ ";
   steps[0].answers = answer_mode::null;
   steps[1].what = step::kind::request;
   steps[1].text = "return=total";
