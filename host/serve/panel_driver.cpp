@@ -167,6 +167,7 @@ job_result panel_driver::perform(const json &action) {
     return refused("the library is not loaded; rebuild it and reload");
   const bool deleted = state_ == "deleted";
   const char *deletedText = "the component is deleted; create it again first";
+  const char *unwritable = "a text holding \"${\" cannot be saved in a session file, where ${ begins a name";
   std::string error, panelId, controlId, text;
   std::vector<std::string> lines;
   if (op == "event" || op == "type") {
@@ -176,7 +177,9 @@ job_result panel_driver::perform(const json &action) {
         !textField(action, op == "event" ? "text" : "value", op == "type", text, error))
       return refused(error);
     const std::string head = panelId + " " + controlId + " ";
-    const std::string written = sessionText(text, path_);
+    std::string written;
+    if (!sessionText(text, path_, written))
+      return refused(unwritable);
     if (op == "type") // typing sets the field's text, and the field raises "changed=VALUE"
       lines = {"set " + head + "text=" + written, "event " + head + "changed=" + written};
     else
@@ -186,7 +189,10 @@ job_result panel_driver::perform(const json &action) {
       return refused(deletedText);
     if (!textField(action, "text", false, text, error))
       return refused(error);
-    lines = {"request " + sessionText(text, path_)};
+    std::string written;
+    if (!sessionText(text, path_, written))
+      return refused(unwritable);
+    lines = {"request " + written};
   } else if (op == "numbered") {
     if (deleted)
       return refused(deletedText);
@@ -320,22 +326,39 @@ std::string panel_driver::savedSession() const {
   if (lives_ > 1)
     out << "# The component was created " << lives_
         << " times in this run; this is what was done since the last creation.\n";
+  // An expectation of a text no session line can give is left as a comment, and so, for its step,
+  // is "expect nothing-else" (the command it would have taken is still there).
+  bool whole = true;
+  const auto expect = [&](const char *what, const std::string &text) {
+    std::string written;
+    if (sessionText(text, path_, written)) {
+      out << "expect " << what << ' ' << written << '\n';
+    } else {
+      out << "# not checked (it holds \"${\", which a session file cannot give): " << what << ' ' << text
+          << '\n';
+      whole = false;
+    }
+  };
   out << "\n# Created, the component sends:\n";
   for (const std::string &c : creationSent_)
-    out << "expect sent " << sessionText(c, path_) << '\n';
-  out << "expect nothing-else\n";
+    expect("sent", c);
+  if (whole)
+    out << "expect nothing-else\n";
   for (const done_step &d : done_) {
     out << '\n' << d.line << '\n';
+    whole = true;
     for (const std::string &c : d.sent)
-      out << "expect sent " << sessionText(c, path_) << '\n';
+      expect("sent", c);
     if (!d.fault.empty()) {
       out << "# the component crashed here: " << d.fault << '\n';
       break;
     }
-    out << "expect nothing-else\n";
-    if (d.request)
-      out << (d.reply ? "expect reply " + sessionText(*d.reply, path_) : std::string("expect no-reply"))
-          << '\n';
+    if (whole)
+      out << "expect nothing-else\n";
+    if (d.request && d.reply)
+      expect("reply", *d.reply);
+    else if (d.request)
+      out << "expect no-reply\n";
   }
   return out.str();
 }

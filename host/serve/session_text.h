@@ -8,10 +8,11 @@
 
 namespace vorn_host {
 
-// `text` as the TEXT field of a session line: control bytes, quotes and backslashes escaped as
-// quote() does, a leading or trailing space as \x20, "${" as "\x24{", and every occurrence of `path`
-// (when not empty) as ${path}. The session parser resolves it to `text` again with that path.
-std::string sessionText(std::string_view text, std::string_view path);
+// `text` as the TEXT field of a session line, into `out`: control bytes, quotes and backslashes
+// escaped as quote() does, a leading or trailing space as \x20, and every occurrence of `path` (when
+// not empty) as ${path}; the session parser resolves it to `text` again with that path. False when
+// the text holds "${" elsewhere: in a session file that always begins a name, so no line gives it.
+bool sessionText(std::string_view text, std::string_view path, std::string &out);
 
 } // namespace vorn_host
 

@@ -1,0 +1,216 @@
+"""vorn-host serve over real HTTP: what it refuses (no token, a foreign Host or Origin, upgrades, bad
+bodies), that refused and bad input changes nothing, the live channel, a session played first, and a
+component that crashes or hangs, reported on the terminal and to the page."""
+import json
+import os
+import re
+import socket
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import serve_support  # noqa: E402
+
+ARGS = None
+
+
+def first_event(serve, timeout=10):
+    """The first event of a fresh channel (a snapshot), read from a raw socket."""
+    s = socket.create_connection(("127.0.0.1", serve.port), timeout=timeout)
+    try:
+        s.sendall(("GET /events?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (serve.token, serve.port)).encode())
+        data = b""
+        while b"\n\n" not in data.split(b"data: ", 1)[-1]:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+        head, _, rest = data.partition(b"\r\n\r\n")
+        assert b"text/event-stream" in head, head
+        payload = rest.split(b"data: ", 1)[1].split(b"\n\n", 1)[0]
+        return json.loads(payload)
+    finally:
+        s.close()
+
+
+class Refusals(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.serve = serve_support.Serve(ARGS.host, ARGS.vantrel)
+
+    @classmethod
+    def tearDownClass(cls):
+        status = cls.serve.stop()
+        if status != 0:
+            raise AssertionError("vorn-host serve ended with %s:\n%s" % (status, cls.serve.stderr()))
+
+    def test_the_page_is_served_with_its_token_and_loads_nothing_from_elsewhere(self):
+        status, headers, body = self.serve.request("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertIn("text/html", headers["Content-Type"])
+        page = body.decode()
+        self.assertIn("panel.js?token=" + self.serve.token, page)
+        self.assertNotIn("__VORN_TOKEN__", page)
+        self.assertIn("default-src 'self'", headers["Content-Security-Policy"])
+        for asset in ("/", "/panel.css", "/panel.js"):
+            status, _, body = self.serve.request("GET", asset)
+            self.assertEqual(status, 200, asset)
+            self.assertIsNone(re.search(rb"(https?:)?//[a-z0-9.-]+\.[a-z]{2,}/", body), asset)
+
+    def test_every_request_needs_the_token(self):
+        for method, path in (("GET", "/"), ("GET", "/panel.js"), ("GET", "/events"), ("GET", "/session"),
+                             ("POST", "/api"), ("GET", "/no-such-page")):
+            for token in (None, "0" * 32, self.serve.token[:-1]):
+                query = path if token is None else path + "?token=" + token
+                status, _, body = self.serve.request(method, query, token=False)
+                self.assertEqual(status, 403, (method, query))
+                self.assertIn(b"token is", body)
+
+    def test_a_foreign_host_origin_or_site_and_upgrades_are_refused(self):
+        port = self.serve.port
+        cases = [
+            ({}, "evil.example:%d" % port, b"not this server's address"),
+            ({}, "127.0.0.1:%d" % (port + 1), b"not this server's address"),
+            ({}, "127.0.0.1.nip.io:%d" % port, b"not this server's address"),
+            ({"Origin": "http://evil.example"}, None, b"cross-origin"),
+            ({"Origin": "http://127.0.0.1:%d" % (port + 1)}, None, b"cross-origin"),
+            ({"Origin": "null"}, None, b"cross-origin"),
+            ({"Sec-Fetch-Site": "cross-site"}, None, b"cross-site"),
+            ({"Connection": "Upgrade", "Upgrade": "websocket", "Sec-WebSocket-Version": "13",
+              "Sec-WebSocket-Key": "dGhlIHNhbXBsZSBub25jZQ=="}, None, b"WebSocket"),
+        ]
+        before = self.serve.session()
+        for headers, host, reason in cases:
+            for method, path in (("GET", "/"), ("GET", "/events"), ("POST", "/api")):
+                h = dict(headers)
+                body = None
+                if method == "POST":
+                    h["Content-Type"] = "application/json"
+                    body = json.dumps({"op": "event", "panel": "1", "control": "1", "text": "click"})
+                status, _, answer = self.serve.request(method, path, body, h, host=host)
+                self.assertEqual(status, 403, (headers, host, method, path))
+                self.assertIn(reason, answer, (headers, host, method, path))
+        self.assertEqual(self.serve.session(), before)  # no action reached the component
+        # The server's own names are served.
+        self.assertEqual(self.serve.request("GET", "/", host="localhost:%d" % port)[0], 200)
+        self.assertEqual(self.serve.request("GET", "/", headers={"Origin": "http://127.0.0.1:%d" % port})[0], 200)
+
+    def test_bad_bodies_and_bad_actions_get_a_clear_error_and_change_nothing(self):
+        before = self.serve.session()
+        status, _, body = self.serve.request("POST", "/api", '{"op":"delete"}', {"Content-Type": "text/plain"})
+        self.assertEqual(status, 415)
+        self.assertIn(b"application/json", body)
+        status, _, body = self.serve.request("POST", "/api", "x" * (64 * 1024 + 1), {"Content-Type": "application/json"})
+        self.assertEqual(status, 413)
+        cases = [
+            ("{not json", 400, "not JSON"),
+            ('"\xff"', 400, "not JSON"),
+            ('{"op":"event","panel":"1","control":"nope","text":"click"}', 400, 'has no control "nope"'),
+            ('{"op":"event","panel":"9","control":"1"}', 400, 'no panel "9"'),
+            ('{"op":"numbered","number":"x"}', 400, "whole number"),
+            ('{"op":"launch"}', 400, 'unknown action "launch"'),
+            ('{"op":"step","line":"expect sent AS"}', 400, "only steps that act"),
+            ('[]', 400, '"op"'),
+        ]
+        for body, status, reason in cases:
+            got, _, answer = self.serve.request("POST", "/api", body.encode("latin-1"), {"Content-Type": "application/json"})
+            self.assertEqual(got, status, body)
+            answer = json.loads(answer)
+            self.assertFalse(answer["ok"])
+            self.assertIn(reason, answer["error"], body)
+        self.assertEqual(self.serve.session(), before)
+        # And the component still answers.
+        status, answer = self.serve.act({"op": "request", "text": "instance=fine"})
+        self.assertEqual((status, answer["ok"]), (200, True))
+
+    def test_the_channel_starts_with_a_snapshot_of_the_panel(self):
+        self.serve.act({"op": "event", "panel": "1", "control": "1", "text": "click"})
+        event = first_event(self.serve)
+        self.assertEqual(event["kind"], "snapshot")
+        controls = {c["id"]: dict(c["properties"]) for c in event["panels"][0]["controls"]}
+        self.assertEqual(controls["11"]["text"], "Hello from Parent")
+        self.assertEqual(event["status"]["component"], "live")
+        self.assertTrue(any("PS '1'" in line["text"] for line in event["lines"]))
+
+
+class SessionFirst(unittest.TestCase):
+    def test_a_session_is_played_first_and_saved_with_what_follows(self):
+        first = os.path.join(ARGS.scratch, "first.session")
+        with open(first, "w") as f:
+            f.write("# played before the page opens\nevent 1 1 click\nexpect property 1 11 text=Hello from Parent\n"
+                    "request myParam=${path}\n")
+        serve = serve_support.Serve(ARGS.host, ARGS.vantrel, "--session", first)
+        try:
+            event = first_event(serve)
+            texts = [line["text"] for line in event["lines"]]
+            self.assertIn("   ok   expect property 1 11 text=Hello from Parent", texts)
+            self.assertEqual(serve.act({"op": "numbered", "number": 99})[1]["ok"], True)
+            saved = serve.session()
+            self.assertIn("numbered 99\nexpect sent ET 99\n", saved)
+            self.assertIn("event 1 1 click\nexpect sent TP 'text=Hello from Parent' '1' '11'\n", saved)
+            self.assertIn("request myParam=${path}\nexpect nothing-else\nexpect no-reply\n", saved)
+            path = os.path.join(ARGS.scratch, "session_first.session")
+            with open(path, "w", encoding="latin-1") as f:
+                f.write(saved)
+            status, output = serve_support.run_session(ARGS.host, ARGS.vantrel, path)
+            self.assertEqual(status, 0, output)
+        finally:
+            self.assertEqual(serve.stop(), 0, serve.stderr())
+        self.assertIn("== passed", serve.stdout())
+
+    def test_a_bad_session_file_or_library_is_bad_input(self):
+        bad = os.path.join(ARGS.scratch, "bad.session")
+        with open(bad, "w") as f:
+            f.write("fly away\n")
+        for command in ([ARGS.host, "serve", ARGS.vantrel, "--session", bad],
+                        [ARGS.host, "serve", os.path.join(ARGS.scratch, "no_such.so")],
+                        [ARGS.host, "serve", ARGS.vantrel, "--port", "70000"]):
+            r = serve_support.subprocess.run(command, capture_output=True, timeout=20)
+            self.assertEqual(r.returncode, 2, command)
+            self.assertTrue(r.stderr, command)
+
+
+class Faults(unittest.TestCase):
+    def start(self, *options):
+        return serve_support.Serve(ARGS.host, ARGS.troubled, "--path", os.path.join(ARGS.source, "component"),
+                                   *options)
+
+    def test_a_crash_is_reported_and_the_library_can_be_reloaded(self):
+        serve = self.start()
+        try:
+            status, answer = serve.act({"op": "numbered", "number": 11})
+            self.assertEqual(status, 400)
+            self.assertIn("crashed", answer["error"])
+            serve.wait_stderr("the component crashed: SIGSEGV")
+            event = first_event(serve)
+            self.assertEqual(event["status"]["component"], "crashed")
+            self.assertEqual(event["lines"][-1]["mark"], "fault")
+            self.assertIn("reload the library", serve.act({"op": "numbered", "number": 1})[1]["error"])
+            self.assertEqual(serve.act({"op": "reload"})[1]["ok"], True)
+            self.assertEqual(first_event(serve)["status"]["component"], "live")
+        finally:
+            self.assertEqual(serve.stop(), 1)  # a component crashed in this run
+
+    def test_a_hang_is_reported_and_refuses_what_follows(self):
+        serve = self.start("--hang-after", "1")
+        began = time.monotonic()
+        try:
+            status, answer = serve.act({"op": "numbered", "number": 13}, timeout=20)
+            self.assertLess(time.monotonic() - began, 10)
+            self.assertEqual(status, 400)
+            self.assertIn("has not returned", answer["error"])
+            serve.wait_stderr("it may be hung")
+            self.assertEqual(first_event(serve)["status"]["component"], "hung")
+            status, answer = serve.act({"op": "numbered", "number": 1})
+            self.assertIn("has not returned from", answer["error"])
+        finally:
+            ended = time.monotonic()
+            self.assertEqual(serve.stop(), 1)
+            self.assertLess(time.monotonic() - ended, 10)
+        self.assertIn("did not return", serve.stderr())
+
+
+if __name__ == "__main__":
+    ARGS = serve_support.arguments()
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,55 @@
+// A component for vorn-host serve's fault reports: it shows panel 1 and then, on numbered event 11,
+// makes a bad memory access; on 12, aborts; on 13, never returns; on 14, keeps a TG answer instead
+// of handing it back (an ownership rule broken). Every other message is left alone.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "vorn_client_callback.h"
+
+#if defined(_WIN32)
+#define TROUBLED_EXPORT __declspec(dllexport)
+#else
+#define TROUBLED_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+volatile bool forever = true;
+volatile char *volatile nowhere = nullptr;
+
+class troubled_component : public vorn_client_callback {
+public:
+  troubled_component(vorn_client_callback *host, const char *path) : host_(host) {
+    const std::string show = "PS '1' '" + std::string(path) + "/p1.vorn_ui'";
+    send(show.c_str());
+  }
+  ~troubled_component() override { send("AS"); }
+  void *callback(void *data, int type) override {
+    if (type != 4)
+      return nullptr;
+    switch (reinterpret_cast<std::intptr_t>(data)) {
+    case 11:
+      return reinterpret_cast<void *>(static_cast<std::intptr_t>(*nowhere));
+    case 12:
+      std::abort();
+    case 13:
+      while (forever) {
+      }
+      break;
+    case 14:
+      send("TG '1' '11' 'text'"); // the answer is never handed back
+      break;
+    }
+    return nullptr;
+  }
+
+private:
+  void *send(const char *command) { return host_->callback(const_cast<char *>(command), 0); }
+  vorn_client_callback *host_;
+};
+} // namespace
+
+extern "C" TROUBLED_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                         const char *path) {
+  return new troubled_component(host, path ? path : "");
+}
