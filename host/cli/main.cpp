@@ -12,6 +12,7 @@
 #endif
 #include "cli/usage_error.h"
 #include "host_version.h"
+#include "session/session.h"
 
 namespace {
 void writeUsage(std::ostream &out) {
@@ -33,7 +34,7 @@ void writeUsage(std::ostream &out) {
 #endif
          "  vorn-host --version | --help, and vorn-host CMD --help for each command\n"
          "\n";
-  vorn_host::writeStepHelp(out);
+  vorn_host::writeStepList(out);
   out << "\n"
          "Exit status: 0 when every expectation is met and no ownership rule is broken, 1 when not,\n"
          "2 for bad input (arguments, a session file with errors, a library that cannot be loaded).\n"

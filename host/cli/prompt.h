@@ -12,9 +12,6 @@ namespace vorn_host {
 // What the prompt says before the component is created: how to begin, how to read the transcript.
 void writePromptGreeting(std::ostream &out);
 
-// The prompt's own words and what they do, for its "help".
-void writePromptWords(std::ostream &out);
-
 // Reads steps until "quit" or the end of the input and carries them out with `runner` (started);
 // `path` is the component's directory. The transcript shows every error once, so the runner's error
 // stream should discard. Returns the summary (finish()).

@@ -139,11 +139,9 @@ void writeRunUsage(std::ostream &out) {
          "Exit status: 0 when every expectation is met, every step was carried out and no ownership rule\n"
          "was broken; 1 when not; 2 for bad input (arguments, a session with errors, a library that cannot\n"
          "be loaded, a layout file that cannot be read, a trace that cannot be written).\n\n";
-  writeStepHelp(out);
+  writeStepList(out, true);
 }
 } // namespace
-
-void writeStepHelp(std::ostream &out) { writeStepList(out); }
 
 int run_main(int argc, char **argv) {
   run_arguments args;

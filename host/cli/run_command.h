@@ -12,9 +12,6 @@ namespace vorn_host {
 // `argv[0]` is "run". Returns an exit_code.
 int run_main(int argc, char **argv);
 
-// The steps a session or the prompt accepts, for --help and the prompt's "help".
-void writeStepHelp(std::ostream &out);
-
 } // namespace vorn_host
 
 #endif

@@ -27,6 +27,8 @@ const std::vector<step_form> forms = {
      "set a property as a user typing into the control would", false},
     {step_kind::show, "show", "[PANEL]", step_fields::optional_panel, step_role::view, "",
      "draw a panel (every panel when none is named)", false},
+    {step_kind::layout, "layout", "[PANEL]", step_fields::optional_panel, step_role::view, "",
+     "list a panel as layout-file lines, to paste into a file", false},
     {step_kind::remove, "delete", "", step_fields::none, step_role::host_action, "", "delete the component",
      false},
     {step_kind::expect_sent, "expect sent", "TEXT", step_fields::required_text, step_role::expectation,
@@ -41,6 +43,12 @@ const std::vector<step_form> forms = {
     {step_kind::expect_property, "expect property", "PANEL CONTROL NAME=VALUE", step_fields::property_value,
      step_role::expectation, "a panel, a control and NAME=VALUE", "the property holds VALUE", false},
     {step_kind::help, "help", "", step_fields::none, step_role::view, "", "this list", true},
+    {step_kind::create, "create", "", step_fields::none, step_role::view, "",
+     "create the component again after delete", true},
+    {step_kind::reload, "reload", "", step_fields::none, step_role::view, "",
+     "delete the component, load its library again (rebuilt) and create it", true},
+    {step_kind::legend, "legend", "", step_fields::none, step_role::view, "", "how to read the transcript",
+     true},
     {step_kind::quit, "quit", "", step_fields::none, step_role::view, "",
      "delete the component if it is there and end (or end of input)", true},
 };
@@ -206,6 +214,10 @@ bool session_parser::parseLine(std::string_view text, int line, session_step &ou
   }
   if (out.kind == step_kind::remove)
     deleted_ = true;
+  if (out.kind == step_kind::create || out.kind == step_kind::reload) { // a new life begins
+    deleted_ = false;
+    lastAction_ = step_kind::show;
+  }
   isStep = true;
   return true;
 }

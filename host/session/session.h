@@ -27,6 +27,10 @@ enum class step_kind {
   expect_property,     // expect property PANEL CONTROL NAME=VALUE
   help,                // help (the prompt's)
   quit,                // quit (the prompt's)
+  layout,              // layout [PANEL]: the panel as layout-file lines
+  create,              // create (the prompt's): the component again after delete
+  reload,              // reload (the prompt's): the library loaded again, the component created
+  legend,              // legend (the prompt's): how to read the transcript
 };
 
 // What a step does, which decides what may follow it.

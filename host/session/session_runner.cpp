@@ -103,7 +103,7 @@ void session_runner::act(const session_step &step, const std::string &where) {
     }
   }
   const std::string place = "at " + where;
-  if (step.kind != step_kind::show) {
+  if (stepForm(step.kind).role != step_role::view) {
     cursor_ = host_.transcript().size();
     lastReply_.reset();
   }
@@ -130,15 +130,21 @@ void session_runner::act(const session_step &step, const std::string &where) {
     break;
   }
   case step_kind::show:
+  case step_kind::layout: {
+    // "show" draws the panels, "layout" lists them as layout-file lines.
+    const auto shown = [&](const panel &p) {
+      step.kind == step_kind::show ? sink_.panelShown(p) : sink_.panelListed(p);
+    };
     if (step.panel.empty()) {
       for (const panel &p : host_.panels().panels())
-        sink_.panelShown(p);
+        shown(p);
     } else if (const panel *p = host_.panels().find(step.panel)) {
-      sink_.panelShown(*p);
+      shown(*p);
     } else {
       fail(where, "no panel " + step.panel + " is shown");
     }
     break;
+  }
   case step_kind::remove:
     destroyComponent(where, place);
     break;

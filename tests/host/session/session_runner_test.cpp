@@ -189,6 +189,35 @@ TEST_F(SessionRunnerTest, AWatchIsToldAroundEveryCallIntoTheComponentOnly) {
                              "|while the component was deleted at the end of the session|1", "left"}));
 }
 
+TEST_F(SessionRunnerTest, ShowDrawsThePanelAndLayoutListsItForPasting) {
+  run("event 1 1 click\nshow 1\nlayout 1\n");
+  EXPECT_NE(text.str().find("   | 1   [ Greet the child ]         |\n"
+                            "   | 2   [ Copy the child's text ]   |\n"
+                            "   | 11  {child} \"Hello from Parent\" |\n"),
+            std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("     control 1 kind=button caption=\"Greet the child\"\n"), std::string::npos)
+      << text.str();
+  EXPECT_NE(text.str().find("     control 11 kind=child text=\"Hello from Parent\"\n"), std::string::npos)
+      << text.str();
+}
+
+TEST_F(SessionRunnerTest, AtThePromptCreateBeginsANewLifeForTheParser) {
+  session_parser parser(path, true);
+  session_step step;
+  bool isStep = false;
+  std::string error;
+  ASSERT_TRUE(parser.parseLine("delete", 1, step, isStep, error));
+  EXPECT_FALSE(parser.parseLine("event 1 1 click", 2, step, isStep, error));
+  ASSERT_TRUE(parser.parseLine("create", 3, step, isStep, error)) << error;
+  EXPECT_EQ(step.kind, step_kind::create);
+  EXPECT_TRUE(parser.parseLine("event 1 1 click", 4, step, isStep, error)) << error;
+  // In a session file the prompt's words are no steps.
+  std::vector<std::string> bad;
+  parseSession("create\nreload\nlegend\n", "t.session", path, bad);
+  EXPECT_EQ(bad.size(), 3u);
+}
+
 TEST_F(SessionRunnerTest, TheSummaryCountsInTheSingularForOne) {
   run("set 1 99 text=x\nexpect nothing-else\n");
   EXPECT_NE(
