@@ -1,5 +1,6 @@
 #include "panel/layout_file.h"
 
+#include <array>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -40,6 +41,29 @@ bool takeValue(std::string_view &s, std::string &value, std::string &error) {
   return true;
 }
 
+// The property names of one control so far, to refuse one given twice: a scan while they are few,
+// a hash set once they are many (a control may have tens of thousands). Views into the line.
+class name_set {
+public:
+  bool insert(std::string_view name) {
+    if (count_ < few_.size()) {
+      for (std::size_t i = 0; i < count_; ++i)
+        if (few_[i] == name)
+          return false;
+      few_[count_++] = name;
+      if (count_ == few_.size())
+        many_.insert(few_.begin(), few_.end());
+      return true;
+    }
+    return many_.insert(name).second;
+  }
+
+private:
+  std::array<std::string_view, 16> few_;
+  std::size_t count_ = 0;
+  std::unordered_set<std::string_view> many_;
+};
+
 // One "control" line after its keyword.
 bool parseControl(std::string_view rest, control &c, std::string &error) {
   const std::string_view id = nextWord(rest);
@@ -52,7 +76,7 @@ bool parseControl(std::string_view rest, control &c, std::string &error) {
     return false;
   }
   c.id.assign(id);
-  std::unordered_set<std::string_view> names; // views into the line, which outlives them
+  name_set names;
   for (skipSpace(rest); !rest.empty(); skipSpace(rest)) {
     std::size_t equals = 0;
     while (equals < rest.size() && rest[equals] != '=' && !isSpace(rest[equals]))
@@ -66,7 +90,7 @@ bool parseControl(std::string_view rest, control &c, std::string &error) {
       error = "invalid property name \"" + std::string(name) + "\"";
       return false;
     }
-    if (!names.insert(name).second) {
+    if (!names.insert(name)) {
       error = "property \"" + std::string(name) + "\" given twice";
       return false;
     }

@@ -50,9 +50,11 @@ void json_transcript::stepError(const std::string &where, const std::string &tex
 void json_transcript::panelShown(const panel &p) {
   json_object controls = json_object::array();
   for (const control &c : p.controls) {
+    // Names are unique on a control: appended without the object's search for each one.
     json_object properties = json_object::object();
+    auto &members = properties.get_ref<json_object::object_t &>();
     for (const auto &property : c.properties)
-      properties[jsonText(property.first).get<std::string>()] = jsonText(property.second);
+      members.emplace_back(jsonText(property.first).get<std::string>(), jsonText(property.second));
     controls.push_back({{"id", jsonText(c.id)}, {"properties", std::move(properties)}});
   }
   writeLine(out_,

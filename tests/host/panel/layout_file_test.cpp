@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,65 @@ TEST(LayoutFile, AControlLineReadsBackAsTheSameControl) {
   EXPECT_EQ(back[0].id, c.id);
   EXPECT_EQ(back[0].properties, c.properties);
   EXPECT_EQ(line.rfind("control 11 kind=child ", 0), 0u) << "plain values stay bare: " << line;
+}
+
+TEST(LayoutFile, AByteOrderMarkStartingTheFileIsSkipped) {
+  std::vector<control> controls;
+  std::string error;
+  ASSERT_TRUE(parseLayout("\xEF\xBB\xBF"
+                          "control 1 a=b\n",
+                          "f.ui", controls, error))
+      << error;
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(controls[0].id, "1");
+  // Only at the very start: elsewhere it is text like any other.
+  EXPECT_FALSE(parseLayout("control 1\n\xEF\xBB\xBF"
+                           "control 2\n",
+                           "f.ui", controls, error));
+  EXPECT_EQ(error.rfind("f.ui:2: unknown line ", 0), 0u) << error;
+}
+
+namespace {
+// The best of three runs of `parse`, in seconds.
+double bestTime(const std::function<void()> &parse) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    parse();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+std::string manyControls(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += "control c" + std::to_string(i) + " kind=child text=\"control " + std::to_string(i) + "\"\n";
+  return text;
+}
+
+std::string manyProperties(int n) {
+  std::string text = "control 1";
+  for (int i = 0; i < n; ++i)
+    text += " p" + std::to_string(i) + "=" + std::to_string(i);
+  return text + "\n";
+}
+} // namespace
+
+// Twice the controls, or twice the properties of one control, take about twice as long, not four
+// times (each id and name is checked against those before it without a scan of them).
+TEST(LayoutFile, ReadingTakesTimeInProportionToTheFile) {
+  for (const auto &make : {manyControls, manyProperties}) {
+    const std::string small = make(10000), large = make(20000);
+    std::vector<control> controls;
+    std::string error;
+    const double smallTime =
+        bestTime([&] { ASSERT_TRUE(parseLayout(small, "f", controls, error)) << error; });
+    const double largeTime =
+        bestTime([&] { ASSERT_TRUE(parseLayout(large, "f", controls, error)) << error; });
+    EXPECT_LT(largeTime, 3 * smallTime)
+        << smallTime << " s for " << small.size() << " bytes, " << largeTime << " s for " << large.size();
+  }
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -171,16 +173,19 @@ TEST(Session, TheListingHasEveryFormAndThePromptsWordsOnlyWhenAsked) {
   std::ostringstream file, prompt;
   writeStepList(file);
   writeStepList(prompt, true);
+  const std::size_t promptPart = prompt.str().find("\nAt the prompt also:\n");
+  ASSERT_NE(promptPart, std::string::npos) << prompt.str();
   for (const step_form &form : stepForms()) {
     const std::string line = "\n  " + formText(form) + " ";
     EXPECT_EQ(file.str().find(line) != std::string::npos, !form.promptOnly) << formText(form);
-    EXPECT_NE(prompt.str().find(line), std::string::npos) << formText(form);
+    const std::size_t at = prompt.str().find(line);
+    ASSERT_NE(at, std::string::npos) << formText(form);
+    EXPECT_EQ(at > promptPart, form.promptOnly) << formText(form);
   }
   EXPECT_NE(file.str().find("  expect property PANEL CONTROL NAME=VALUE   the property holds VALUE\n"),
             std::string::npos)
       << file.str();
   EXPECT_EQ(file.str().find("At the prompt"), std::string::npos);
-  EXPECT_NE(prompt.str().find("At the prompt also:\n  help "), std::string::npos) << prompt.str();
 }
 
 TEST(Session, OnlyMessagesReachTheComponent) {
@@ -195,6 +200,76 @@ TEST(Session, OnlyMessagesReachTheComponent) {
   for (const auto &[kind, expected] : reaches)
     EXPECT_EQ(reachesComponent(kind), expected) << stepForm(kind).words;
 }
+
+TEST(Session, AByteOrderMarkStartingTheFileIsSkipped) {
+  std::vector<std::string> errors;
+  const auto steps = parseSession("\xEF\xBB\xBF"
+                                  "event 1 2 click\nshow\n",
+                                  "s", "", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].kind, step_kind::event);
+  EXPECT_EQ(steps[0].source, "event 1 2 click");
+}
+
+// A text crosses the boundary NUL-terminated: the component would never see what follows the NUL.
+TEST(Session, ANulByteInALineIsRefusedAsTheEscapeIs) {
+  using namespace std::string_literals;
+  for (const std::string &text : {"event 1 1 a\0b\n"s, "show\nrequest \0\n"s, "# a\0b\nshow\n"s}) {
+    std::vector<std::string> errors;
+    parseSession(text, "s", "", errors);
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_NE(errors[0].find(": a NUL byte"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].rfind(text.find('\0') < text.find('\n') ? "s:1: " : "s:2: ", 0), 0u) << errors[0];
+  }
+}
+
+TEST(Session, RawTakesEveryDatumAPointerHolds) {
+  const std::string most = std::to_string(UINTPTR_MAX), least = std::to_string(INTPTR_MIN);
+  std::vector<std::string> errors;
+  const auto steps = parseSession("raw 7 " + most + "\nraw 7 " + least + "\nraw 6 -1\n", "s", "", errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(static_cast<std::uintptr_t>(steps[0].datum), UINTPTR_MAX);
+  EXPECT_EQ(steps[1].datum, INTPTR_MIN);
+  EXPECT_EQ(steps[2].datum, -1);
+  // One past either end does not fit.
+  std::string tooLarge = most, tooSmall = least;
+  ++tooLarge.back(); // ...5 -> ...6
+  ++tooSmall.back(); // ...8 -> ...9
+  for (const std::string &datum : {tooLarge, tooSmall, std::string("1") + most}) {
+    errors.clear();
+    parseSession("raw 7 " + datum, "s", "", errors);
+    EXPECT_EQ(errors, std::vector<std::string>{"s:1: the datum of raw is a whole number that fits a pointer"})
+        << datum;
+  }
+}
+
+TEST(Session, AFileThatCannotBeReadGivesItsReason) {
+  std::string text, error;
+  EXPECT_FALSE(readSessionFile(".", text, error));
+  EXPECT_EQ(error, ".: cannot read the session file: it is a directory");
+  EXPECT_FALSE(readSessionFile("no/such.session", text, error));
+  EXPECT_EQ(error.rfind("no/such.session: cannot read the session file: ", 0), 0u) << error;
+  EXPECT_GT(error.size(), std::string("no/such.session: cannot read the session file: ").size()) << error;
+
+  const std::string file = testing::TempDir() + "session_test.session";
+  std::ofstream(file, std::ios::binary) << "show\n";
+  EXPECT_TRUE(readSessionFile(file, text, error)) << error;
+  EXPECT_EQ(text, "show\n");
+  std::remove(file.c_str());
+}
+
+#ifndef _WIN32
+// Standard input that fails to read (here a directory) is reported, not taken as an empty session.
+TEST(Session, StandardInputThatCannotBeReadGivesItsReason) {
+  ASSERT_NE(std::freopen(".", "r", stdin), nullptr);
+  std::string text, error;
+  EXPECT_FALSE(readSessionFile("-", text, error));
+  EXPECT_EQ(error.rfind("<stdin>: cannot read the session file: ", 0), 0u) << error;
+  std::freopen("/dev/null", "r", stdin);
+}
+#endif
 
 } // namespace
 } // namespace vorn_host
