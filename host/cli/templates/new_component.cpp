@@ -18,7 +18,7 @@ int addWithin(int a, int b) {
 } // namespace
 
 NewComponent::NewComponent(vorn_client_callback *host, const char *path)
-    : vorn_script_helper(host, path), total(0), step(1) {
+    : vorn_script_helper(host, path), total(0) {
   // The host shows nothing by itself: the component shows its panel. The layout file is named
   // relative to `path`, the component's directory, where the build copies it beside the library.
   panelShow(panel, layout, "");
@@ -27,24 +27,24 @@ NewComponent::NewComponent(vorn_client_callback *host, const char *path)
 void NewComponent::controlEvent(control_notice *notice) {
   if (notice->panel() != panel)
     return; // a panel this component never showed
-  // The event text arrives split at its first "=": "changed=5" gives command() "changed" and
-  // value() "5"; "click" gives command() "click" and an empty value().
+  // The event text arrives split at its first "=": a button's "click" gives command() "click" and
+  // an empty value(); a field's "changed=5" gives command() "changed" and value() "5".
   const vorn_string id = notice->id();
   if (id == "add") {
-    total = addWithin(total, step);
-    showTotal();
-  } else if (id == "clear") {
-    total = 0;
-    showTotal();
-  } else if (id == "step") {
+    // The step is what the user typed into the field: ask the host for it ("TG"). textGet copies the
+    // answer and hands the host's text back; `typed` is empty when the host has no answer.
+    vorn_string typed;
+    textGet("text", panel, "step", typed);
     // toInt(out) is strict: only a whole decimal text converts ("5", "-2"; not "5x", " 5" or "").
-    int value = 0;
-    if (notice->value().toInt(value))
-      step = value;
+    int step = 0;
+    if (typed.toInt(step))
+      setTotal(addWithin(total, step));
     else
-      debugPrint("step: \"%1\" is not a number; the step stays %2\n", notice->value(), decimal(step));
+      debugPrint("add: the step \"%1\" is not a whole number; nothing added\n", typed);
+  } else if (id == "clear") {
+    setTotal(0);
   }
-  // Events of other controls ("total") need nothing.
+  // Other controls need nothing: "step" is read when "add" is clicked, "total" only shows.
 }
 
 vorn_string NewComponent::parentRequest(parent_notice *notice) {
@@ -54,22 +54,14 @@ vorn_string NewComponent::parentRequest(parent_notice *notice) {
   const vorn_string command = notice->command();
   const vorn_string value = notice->value();
   if (command == "return") {
-    if (value == "total")
+    if (value == "total" || value == "all") // "all": every parameter, one item each
       return "total=" + decimal(total);
-    if (value == "all") {
-      vorn_stringlist items;
-      items << "total=" + decimal(total) << "step=" + decimal(step);
-      return items.toString('\n');
-    }
   } else if (command == "add") {
     int amount = 0;
-    if (value.toInt(amount)) {
-      total = addWithin(total, amount);
-      showTotal();
-    }
+    if (value.toInt(amount))
+      setTotal(addWithin(total, amount));
   } else if (command == "clear") {
-    total = 0;
-    showTotal();
+    setTotal(0);
   } else if (command == "_commands") {
     // The requests this component takes, for the parent (and the checker) to learn.
     vorn_stringlist items;
@@ -94,4 +86,7 @@ int NewComponent::event1(record_notice *) {
   return 0;
 }
 
-void NewComponent::showTotal() { textPut("text", decimal(total), panel, "total"); }
+void NewComponent::setTotal(int value) {
+  total = value;
+  textPut("text", decimal(total), panel, "total"); // TP 'text=12' '1' 'total'
+}

@@ -1,8 +1,8 @@
 // NewComponent: a script component that counts.
 //
-// Its panel (p1.vorn_ui) has two buttons, "add" and "clear", a field "step" that sets how much "add"
-// adds, and a label "total" that shows the count. Its parent can add to the count, clear it and read
-// it ("return=total").
+// Its panel (p1.vorn_ui) has two buttons, "add" and "clear", a field "step" the user types how much
+// "add" adds into, and a label "total" that shows the count. Its parent can add to the count, clear
+// it and read it ("return=total").
 #ifndef NEW_COMPONENT_H
 #define NEW_COMPONENT_H
 
@@ -22,10 +22,9 @@ public:
   int event1(record_notice *notice) override;                // type 1: opaque; never read it
 
 private:
-  void showTotal(); // puts the count into the "total" label
+  void setTotal(int value); // sets the count and shows it in the "total" label
 
   int total; // the count
-  int step;  // what "add" adds
 };
 
 #endif

@@ -14,10 +14,12 @@
 #include "text/decimal.h"
 
 namespace {
-// Answers every command "ok": the counter only shows its panel and puts texts.
+// Answers the step field's "TG" with 2 and every other command "ok".
 class table_host : public vorn_host::host_link {
 public:
-  std::optional<std::string> answer(const std::string &) override { return std::string("ok"); }
+  std::optional<std::string> answer(const std::string &command) override {
+    return std::string(command == "TG '1' 'step' 'text'" ? "text=2" : "ok");
+  }
 };
 
 int fail(const std::string &why) {
@@ -44,11 +46,11 @@ int main(int argc, char **argv) {
     for (const std::string &command : host.commands())
       std::cout << "  " << command << "\n";
     const std::vector<std::string> expected = {"PS '1' '" + std::string(argv[2]) + "/p1.vorn_ui'",
-                                               "TP 'text=1' '1' 'total'", "AS"};
+                                               "TG '1' 'step' 'text'", "TP 'text=2' '1' 'total'", "AS"};
     if (host.commands() != expected)
-      return fail("the commands differ from PS, TP 'text=1' '1' 'total', AS");
-    if (reply != std::optional<std::string>("total=1"))
-      return fail("the reply to return=total was not total=1");
+      return fail("the commands differ from PS, TG '1' 'step' 'text', TP 'text=2' '1' 'total', AS");
+    if (reply != std::optional<std::string>("total=2"))
+      return fail("the reply to return=total was not total=2");
     if (!host.breaches().empty())
       return fail(std::to_string(host.breaches().size()) + " ownership rules broken");
   }
