@@ -121,7 +121,8 @@ check_result checkNullHost(const check_options &o) {
     }
   for (const std::string &request : s.inputs.requests) {
     noteActivity("delivering the request '" + request + "' with a null host");
-    if (void *reply = component->callback(const_cast<char *>(request.c_str()), vorn_msg_parent_request))
+    const host_text text(request);
+    if (void *reply = component->callback(text.get(), vorn_msg_parent_request))
       component->callback(reply, vorn_msg_release);
     ++delivered;
   }

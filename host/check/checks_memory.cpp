@@ -81,6 +81,7 @@ void settle(hostile_host &host) {
 
 void warmUp(hostile_host &host, const input_vocabulary &inputs) {
   for (const step &s : everyKindAndMode(inputs)) {
+    noteActivity("warming up: " + describe(s));
     host.play(s);
     settle(host);
   }
@@ -98,12 +99,14 @@ bool leaksOnRepeat(const component_library &library, const std::string &path, co
   host.attach(component);
   warmUp(host, inputs);
   for (const step &s : steps) {
+    noteActivity("repeating a step: " + describe(s));
     host.play(s);
     settle(host);
   }
   const heap_figures start = heapNow();
   for (int round = 0; round < 32; ++round)
     for (const step &s : steps) {
+      noteActivity("repeating a step: " + describe(s));
       host.play(s);
       settle(host);
     }
@@ -200,7 +203,10 @@ check_result checkReloads(const check_options &o) {
     if (s.answers == answer_mode::proper)
       steps.push_back(s);
   heap_change lives; // what the second lives of the measured loads left behind
+  unsigned long loadNumber = 0;
   auto reload = [&](std::string &error, bool measured) {
+    const std::string load = "load " + std::to_string(++loadNumber);
+    noteActivity(load + ": opening the library");
     component_library library;
     if (!library.open(o.library)) {
       error = library.error();
@@ -210,8 +216,11 @@ check_result checkReloads(const check_options &o) {
       hostile_host host;
       if (vorn_client_callback *component = library.create(&host, o.path.c_str())) {
         host.attach(component);
-        for (const step &s : steps)
+        for (const step &s : steps) {
+          noteActivity(load + ": " + describe(s));
           host.play(s);
+        }
+        noteActivity(load + ": deleting the component");
         host.destroy();
       }
     };

@@ -89,7 +89,10 @@ check_result checkMessageTypes(const check_options &o) {
       return check_result::fail("type 2 for the control " + id + " was answered non-null", nullRule);
   }
   for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
-    void *reply = host.raw(const_cast<char *>(request), vorn_msg_parent_request);
+    std::optional<host_text> text;
+    if (request != nullptr)
+      text.emplace(request);
+    void *reply = host.raw(text ? text->get() : nullptr, vorn_msg_parent_request);
     if (reply != nullptr && host.raw(reply, vorn_msg_release) != nullptr)
       return check_result::fail(
           "type 5 handing back the reply to " + shown(request) + " was answered non-null", nullRule);

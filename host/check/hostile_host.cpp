@@ -148,19 +148,11 @@ void hostile_host::play(const step &s) {
     counts.controls.insert(s.panel + "/" + s.id);
     controlEvent(s.panel, s.id, s.text);
     break;
-  case step::kind::request: {
+  case step::kind::request:
     ++counts.requests;
-    // The text in a block the host owns: a component that frees it is caught by the heap probe.
-    char *text = nullptr;
-    if (!s.nullText) {
-      text = static_cast<char *>(hostBlock(s.text.size() + 1));
-      std::memcpy(text, s.text.c_str(), s.text.size() + 1);
-    }
-    if (parentRequest(text))
+    if (s.nullText ? parentRequest(nullptr).has_value() : request(s.text).has_value())
       ++counts.replies;
-    freeHostBlock(text);
     break;
-  }
   case step::kind::numbered:
     ++counts.numbered;
     numberedEvent(s.number);
@@ -168,6 +160,17 @@ void hostile_host::play(const step &s) {
   }
   dropUnreturned();
 }
+
+std::optional<std::string> hostile_host::request(const std::string &text) {
+  const host_text owned(text);
+  return parentRequest(owned.get());
+}
+
+host_text::host_text(const std::string &text) : text_(static_cast<char *>(hostBlock(text.size() + 1))) {
+  std::memcpy(text_, text.c_str(), text.size() + 1);
+}
+
+host_text::~host_text() { freeHostBlock(text_); }
 
 void hostile_host::dropUnreturned() {
   for (auto &g : guarded_)

@@ -30,6 +30,20 @@ struct exercise {
   std::string describe(const input_vocabulary &inputs) const;
 };
 
+// A request text in a block the host owns, as the component receives it: a component that frees it is
+// caught by the heap probe (and the free not carried out) instead of corrupting the checker's heap.
+class host_text {
+public:
+  explicit host_text(const std::string &text);
+  ~host_text();
+  host_text(const host_text &) = delete;
+  host_text &operator=(const host_text &) = delete;
+  char *get() const { return text_; }
+
+private:
+  char *text_;
+};
+
 class hostile_host : public panel_host {
 public:
   hostile_host();
@@ -43,6 +57,8 @@ public:
 
   // Delivers one step to the attached component, with its answer mode.
   void play(const step &s);
+  // Delivers a parent request, its text in a block the host owns; the reply, as parentRequest gives it.
+  std::optional<std::string> request(const std::string &text);
   // True when a command the component sent holds a byte of a handed-back (poisoned) answer: it read
   // the answer after handing it back.
   bool sentPoison() const;

@@ -145,7 +145,7 @@ bool learnInputs(const component_library &library, const check_options &o, input
     host.attach(component);
     learnPanels(host.panels(), inputs);
     for (const char *r : {"_commands", "_events"})
-      if (std::optional<std::string> reply = host.parentRequest(r))
+      if (std::optional<std::string> reply = host.request(r))
         learnRequests(*reply, inputs);
     host.destroy();
   }

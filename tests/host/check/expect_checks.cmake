@@ -1,9 +1,15 @@
-# Runs `vorn-host check` on LIBRARY and asserts that exactly the check FAILING (none when empty) does
-# not pass, that every other check passes, in the text and in the JSON output alike, and that the
-# failing line matches EXPECT (a regular expression) when given. PLATFORM_FAILING names checks that
-# fail on this platform for every component (a fault of the platform's runtime, not the component's).
-#   cmake -DCHECKER=vorn-host -DEMULATOR=<runner or empty> -DLIBRARY=lib -DFAILING=name [-DEXPECT=re]
-#         [-DPLATFORM_FAILING=names] -P this
+# Runs `vorn-host check` on LIBRARY and asserts that exactly the checks FAILING (none when empty) do
+# not pass, that every other check passes, in the text and in the JSON output alike, and that the line
+# of the first failing check matches EXPECT (a regular expression) when given. FAILING names more than
+# one check only for a component that ends the process (a crash, an exit, an exception): every check
+# that reaches the fault must report it, as CRASH. With SKIP_OTHERS, the checks neither failing nor in
+# PASSING must be skipped (a library that does not load, a component that cannot be created).
+# PLATFORM_FAILING names checks that fail on this platform for every component (a fault of the
+# platform's runtime, not the component's). ARGS go to `check`; OUTPUT_EXPECT must match what the
+# component wrote during some check (the JSON's "output").
+#   cmake -DCHECKER=vorn-host -DEMULATOR=<runner or empty> -DLIBRARY=lib -DFAILING=names [-DEXPECT=re]
+#         [-DPLATFORM_FAILING=names] [-DSKIP_OTHERS=ON -DPASSING=names] [-DARGS=args]
+#         [-DOUTPUT_EXPECT=re] -P this
 cmake_policy(VERSION 3.25)
 foreach(v CHECKER LIBRARY)
   if(NOT DEFINED ${v})
@@ -23,14 +29,21 @@ list(LENGTH names count)
 if(count LESS 10)
   message(FATAL_ERROR "check --list names only ${count} checks:\n${listing}")
 endif()
-if(FAILING AND NOT FAILING IN_LIST names)
-  message(FATAL_ERROR "no check named ${FAILING}")
+string(REPLACE "," ";" FAILING "${FAILING}")
+string(REPLACE "," ";" PASSING "${PASSING}")
+string(REPLACE "," ";" ARGS "${ARGS}")
+foreach(f IN LISTS FAILING PASSING)
+  if(NOT f IN_LIST names)
+    message(FATAL_ERROR "no check named ${f}")
+  endif()
+endforeach()
+list(LENGTH FAILING failing_count)
+if(failing_count GREATER 0)
+  list(GET FAILING 0 first_failing)
 endif()
 
 # A check this platform declares a limitation of shows KNOWN for every component, this one's fault too.
-if(FAILING AND FAILING IN_LIST PLATFORM_FAILING)
-  set(FAILING "")
-endif()
+list(REMOVE_ITEM FAILING ${PLATFORM_FAILING})
 # A platform's known limitation is reported KNOWN and does not fail the run.
 set(not_passing ${FAILING})
 set(expected_rc 0)
@@ -39,7 +52,7 @@ if(not_passing)
 endif()
 
 # Text output: one line per check, then the summary.
-execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} ${ARGS} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
 if(NOT rc EQUAL expected_rc)
   message(FATAL_ERROR "exit status ${rc}, expected ${expected_rc}:\n${text}")
 endif()
@@ -61,16 +74,22 @@ foreach(name IN LISTS names)
       set(found_line "${l}")
     endif()
   endforeach()
-  if(name IN_LIST PLATFORM_FAILING AND NOT name STREQUAL FAILING)
-    if(NOT found STREQUAL "KNOWN")
+  if(name IN_LIST PLATFORM_FAILING AND NOT name IN_LIST FAILING)
+    if(NOT found STREQUAL "KNOWN" AND NOT (SKIP_OTHERS AND found STREQUAL "SKIP"))
       message(FATAL_ERROR "${name} should be KNOWN on this platform:\n${text}")
     endif()
   elseif(name IN_LIST not_passing)
-    if(NOT found MATCHES "^(FAIL|CRASH)$")
+    if(failing_count GREATER 1 AND NOT found STREQUAL "CRASH")
+      message(FATAL_ERROR "${name} should report the crash:\n${text}")
+    elseif(NOT found MATCHES "^(FAIL|CRASH)$")
       message(FATAL_ERROR "${name} should not pass:\n${text}")
     endif()
-    if(name STREQUAL FAILING AND EXPECT AND NOT found_line MATCHES "${EXPECT}")
+    if(name STREQUAL first_failing AND EXPECT AND NOT found_line MATCHES "${EXPECT}")
       message(FATAL_ERROR "the line of ${name} does not match \"${EXPECT}\":\n${found_line}")
+    endif()
+  elseif(SKIP_OTHERS AND NOT name IN_LIST PASSING)
+    if(NOT found STREQUAL "SKIP")
+      message(FATAL_ERROR "${name} should be skipped:\n${text}")
     endif()
   elseif(NOT found STREQUAL "PASS")
     message(FATAL_ERROR "${name} should pass:\n${text}")
@@ -84,7 +103,7 @@ elseif(NOT not_passing AND NOT last MATCHES "^ALL PASSED")
 endif()
 
 # JSON output: the same outcomes.
-execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} --json OUTPUT_VARIABLE json RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} ${ARGS} --json OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(NOT rc EQUAL expected_rc)
   message(FATAL_ERROR "--json: exit status ${rc}, expected ${expected_rc}")
 endif()
@@ -96,18 +115,29 @@ math(EXPR last_index "${count} - 1")
 foreach(i RANGE ${last_index})
   string(JSON name GET "${json}" checks ${i} name)
   string(JSON outcome GET "${json}" checks ${i} outcome)
-  if(name IN_LIST PLATFORM_FAILING AND NOT name STREQUAL FAILING)
-    if(NOT outcome STREQUAL "known")
+  string(JSON output ERROR_VARIABLE no_output GET "${json}" checks ${i} output)
+  if(OUTPUT_EXPECT AND NOT no_output AND output MATCHES "${OUTPUT_EXPECT}")
+    set(output_seen ON)
+  endif()
+  if(name IN_LIST PLATFORM_FAILING AND NOT name IN_LIST FAILING)
+    if(NOT outcome STREQUAL "known" AND NOT (SKIP_OTHERS AND outcome STREQUAL "skipped"))
       message(FATAL_ERROR "--json: ${name} should be known, it ${outcome}")
     endif()
   elseif(name IN_LIST not_passing)
     if(outcome STREQUAL "passed")
       message(FATAL_ERROR "--json: ${name} should not pass")
     endif()
+  elseif(SKIP_OTHERS AND NOT name IN_LIST PASSING)
+    if(NOT outcome STREQUAL "skipped")
+      message(FATAL_ERROR "--json: ${name} should be skipped, it ${outcome}")
+    endif()
   elseif(NOT outcome STREQUAL "passed")
     message(FATAL_ERROR "--json: ${name} should pass, it ${outcome}")
   endif()
 endforeach()
+if(OUTPUT_EXPECT AND NOT output_seen)
+  message(FATAL_ERROR "--json: no check's output matches \"${OUTPUT_EXPECT}\":\n${json}")
+endif()
 string(JSON passed GET "${json}" passed)
 if((not_passing AND passed) OR (NOT not_passing AND NOT passed))
   message(FATAL_ERROR "--json: passed is ${passed}")
