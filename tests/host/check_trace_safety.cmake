@@ -1,7 +1,7 @@
 # `vorn-host run --trace FILE` never destroys a file the run reads, and says so when it cannot write.
 # Works on copies in SCRATCH, so a host that truncated them harms no fixture.
-#   cmake -DHOST=vorn-host -DLIBRARY=Vantrel.so -DSESSIONS=tests/host/sessions -DSCRATCH=dir
-#         [-DEMULATOR=wine] -P check_trace_safety.cmake
+#   cmake -DHOST=vorn-host -DLIBRARY=Vantrel.so -DENDING=ending_component.so -DSESSIONS=tests/host/sessions
+#         -DSCRATCH=dir [-DEMULATOR=wine] -P check_trace_safety.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/layouts)
 file(COPY ${SESSIONS}/trace_target.session DESTINATION ${SCRATCH})
@@ -10,7 +10,10 @@ file(READ ${SCRATCH}/trace_target.session session_before)
 file(READ ${SCRATCH}/layouts/p1.vorn_ui layout_before)
 
 function(run_host expected_exit expected_error)
-  execute_process(COMMAND ${EMULATOR} ${HOST} run ${LIBRARY} --path layouts ${ARGN}
+  if(NOT library)
+    set(library ${LIBRARY})
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${HOST} run ${library} --path layouts ${ARGN}
     WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT "${status}" STREQUAL "${expected_exit}")
     message(FATAL_ERROR "run ${ARGN}: exit status ${status}, expected ${expected_exit}\n--- stderr:\n${err}\n--- stdout:\n${out}")
@@ -54,4 +57,24 @@ run_host(0 "" --trace new.jsonl trace_target.session)
 file(STRINGS ${SCRATCH}/new.jsonl last REGEX "\"kind\":\"summary\"")
 if(NOT last)
   message(FATAL_ERROR "new.jsonl has no summary")
+endif()
+
+# A component that crashes: the trace written so far is put in place, ending with the step's error and
+# the summary.
+if(ENDING AND NOT WIN32)
+  file(COPY ${SESSIONS}/ending_crash.session DESTINATION ${SCRATCH})
+  file(COPY ${SESSIONS}/ending/p1.vorn_ui DESTINATION ${SCRATCH}/layouts)
+  set(library ${ENDING})
+  run_host(1 "the component crashed" --trace crash.jsonl ending_crash.session)
+  file(STRINGS ${SCRATCH}/crash.jsonl lines)
+  list(GET lines -2 error)
+  list(GET lines -1 summary)
+  if(NOT error MATCHES "\"kind\":\"error\".*ending_crash.session:5.*the component crashed: signal SIGSEGV"
+     OR NOT summary MATCHES "\"kind\":\"summary\".*\"stepErrors\":1")
+    message(FATAL_ERROR "crash.jsonl does not end with the crash and the summary:\n${error}\n${summary}")
+  endif()
+  file(GLOB left ${SCRATCH}/crash.jsonl.*)
+  if(left)
+    message(FATAL_ERROR "the temporary trace is left: ${left}")
+  endif()
 endif()
