@@ -2,14 +2,11 @@
 // "clear", a label "total") and requests of its own (add=N, clear, return=total, listed by
 // _commands and _events). Built clean it keeps every rule; built with TALLY_FAULT=tally_<fault> it
 // breaks exactly one, in the way a component author might.
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <stdexcept>
-#include <thread>
 
 #include "message_types.h"
 #include "vorn_component_export.h"
@@ -56,8 +53,9 @@ class Tally : public vorn_script_helper {
 public:
   Tally(vorn_client_callback *host, const char *path) : vorn_script_helper(host, path) {
 #if TALLY_FAULT == tally_hangs_at_creation
-    for (;;)
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+    volatile bool forever = true; // a volatile read each turn: a loop the compiler must keep
+    while (forever) {
+    }
 #endif
     panelShow(panel, "tally.vorn_ui", "");
   }
@@ -215,8 +213,8 @@ private:
 
 #if TALLY_FAULT == tally_mangled_export
 // The entry point without extern "C": exported under its C++ name, which no host looks up.
-__attribute__((visibility("default"))) vorn_client_callback *
-load_vorn_client_script(vorn_client_callback *host, const char *path) {
+VORN_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                    const char *path) {
   return new Tally(host, path ? path : "");
 }
 #else

@@ -1,0 +1,73 @@
+# The tally (tally.cpp): one component with a panel and requests of its own, built once clean and once
+# per fault (TALLY_FAULT=tally_FAULT), each library in a folder of its own beside its layout, each
+# checked with expect_checks.cmake: FAILING the checks that must report the fault (the first one's
+# line matching EXPECT), the rest passing, or skipped with SKIP_OTHERS (all but PASSING). Included by
+# this folder's CMakeLists.txt, where the tree's vorn-host checks them, and by out_of_tree/, built
+# against the installed package, where its vorn-host (VORN_HOST_EXECUTABLE) does.
+set(vorn_tally_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# A library linked statically with mingw's C++ runtime keeps about 19 KB of that runtime (its
+# emergency exception buffer among it) from every load, so on Windows reloads fails for every C++
+# component, a plain C library passing it.
+set(platform_failing "")
+if(WIN32)
+  set(platform_failing reloads)
+endif()
+
+function(vorn_tally_check fault)
+  cmake_parse_arguments(T "SKIP_OTHERS" "EXPECT;OUTPUT_EXPECT" "FAILING;PASSING;ARGS" ${ARGN})
+  set(target check_tally_${fault})
+  if(TARGET vorn-host)
+    set(checker $<TARGET_FILE:vorn-host>)
+  else()
+    set(checker ${VORN_HOST_EXECUTABLE})
+  endif()
+  vorn_add_component(${target} SOURCES ${vorn_tally_dir}/tally.cpp LAYOUTS ${vorn_tally_dir}/tally.vorn_ui)
+  target_compile_definitions(${target} PRIVATE TALLY_FAULT=tally_${fault})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tally_${fault})
+  string(REPLACE ";" "," failing "${T_FAILING}")
+  string(REPLACE ";" "," passing "${T_PASSING}")
+  string(REPLACE ";" "," args "${T_ARGS}")
+  add_test(NAME check_tally_${fault}
+    COMMAND ${CMAKE_COMMAND} "-DCHECKER=${checker}" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+      -DLIBRARY=$<TARGET_FILE:${target}> "-DFAILING=${failing}" "-DEXPECT=${T_EXPECT}"
+      "-DPLATFORM_FAILING=${platform_failing}" -DSKIP_OTHERS=${T_SKIP_OTHERS} "-DPASSING=${passing}"
+      "-DARGS=${args}" "-DOUTPUT_EXPECT=${T_OUTPUT_EXPECT}" -P ${vorn_tally_dir}/expect_checks.cmake)
+endfunction()
+
+vorn_tally_check(clean)
+# Its own reply blocks from malloc, freed with free, exactly length + 1 bytes: no fault.
+vorn_tally_check(malloc_replies)
+# A line on standard output per click: captured per check, the JSON report stays JSON.
+vorn_tally_check(writes_stdout OUTPUT_EXPECT "tally: click on add")
+
+vorn_tally_check(keeps_answer FAILING ownership
+  EXPECT "^FAIL +ownership: step 1: the answer to TG '1' 'total' 'text' was not handed back before the next command TP.*shortest \\(1 step\\)")
+vorn_tally_check(hands_back_twice FAILING ownership
+  EXPECT "^FAIL +ownership: .*handed back a text the host did not give or already took back.*shortest \\(1 step\\): control panel '1' id 'add'")
+vorn_tally_check(reads_after_release FAILING ownership
+  EXPECT "^FAIL +ownership: read a TG or XI answer after handing it back.*shortest \\(1 step\\): control panel '1' id 'add'")
+vorn_tally_check(as_mid_life FAILING deletion
+  EXPECT "^FAIL +deletion: .*after AS; AS must be the last message.*shortest \\(1 step\\): control panel '1' id 'clear' text 'click'")
+vorn_tally_check(leaks_per_click FAILING soak EXPECT "^FAIL +soak: the heap kept growing over the soak: 0\\.[0-9]+ blocks, [1-9][0-9.]* bytes per control event; 0\\.000 blocks, 0\\.0 bytes per request; 0\\.000 blocks, 0\\.0 bytes per numbered event")
+vorn_tally_check(leaks_slowly FAILING soak EXPECT "^FAIL +soak: the heap kept growing over the soak: .* 0\\.0 bytes per request; 0\\.[0-9]+ blocks, [1-9][0-9.]* bytes per numbered event")
+vorn_tally_check(oversized_reply FAILING reply-blocks
+  EXPECT "^FAIL +reply-blocks: the reply to request [0-9]+ \"[^\"]+\" holds [0-9]+ bytes of text in a block of [0-9]+ bytes")
+vorn_tally_check(reply_freed_twice FAILING reply-blocks
+  EXPECT "^FAIL +reply-blocks: the component freed the block at .*not a live block: freed already.*when handed back the reply")
+vorn_tally_check(frees_request FAILING reply-blocks
+  EXPECT "^FAIL +reply-blocks: the component freed the block at .*a block the host owns.*while answering request")
+vorn_tally_check(mangled_export FAILING loads SKIP_OTHERS
+  EXPECT "^FAIL +loads: .*exports [^ ]+ \\(load_vorn_client_script\\(vorn_client_callback\\*, char const\\*\\)\\) instead: the entry point has C\\+\\+ linkage. Declare it extern \"C\", or define it with VORN_COMPONENT_EXPORT")
+# Reported once, by creates, within the per-check time.
+vorn_tally_check(hangs_at_creation FAILING creates SKIP_OTHERS PASSING loads exports ARGS --timeout 2
+  EXPECT "^CRASH +creates: the component did not return: the process ran out of time \\(2 s\\)")
+# A component that ends the process is reported, as CRASH with the step, by every check that reaches
+# the step (these three from a life's third click, the request "clear" and numbered event 5); the
+# first with the shortest sequence that ends it.
+vorn_tally_check(crash_third_click FAILING ownership soak
+  EXPECT "^CRASH +ownership: .* at step 3: control panel '1' id 'add' text 'click'.*shortest \\(3 steps\\)")
+vorn_tally_check(exits_mid_life FAILING null-host reply-blocks ownership deletion reloads soak
+  EXPECT "^CRASH +null-host: the component ended the process with exit status 0 while delivering the request 'clear[^']*' with a null host")
+vorn_tally_check(throws FAILING null-host message-types ownership deletion reloads soak
+  EXPECT "^CRASH +null-host: an exception left the component: threw std::runtime_error: tally: numbered event 5 while delivering")
