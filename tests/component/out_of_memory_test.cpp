@@ -6,6 +6,7 @@
 // The component's code is linked in. Its malloc calls reach the failing allocator through the
 // linker's --wrap on ELF targets and through the program's own import slots on Windows, where the
 // C runtime's malloc, calloc and realloc of everything linked in (the C++ runtime's too) fail alike.
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -86,6 +87,11 @@ void *__wrap_realloc(void *block, std::size_t size) {
 }
 #endif
 
+// The replacements below pair `new` with malloc and `delete` with free; optimised, GCC sees a block
+// from `new` reach free and warns, not knowing they are a pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void *operator new(std::size_t size) {
   if (armed && paused == 0)
     ++newWhileArmed;
@@ -147,6 +153,8 @@ TEST(OutOfMemory, CreationFailingFromAnyAllocationReturnsNullAndSendsNothing) {
       vorn_client_delete(component);
     }
     EXPECT_GE(needed, c.atLeast) << "path of " << c.path.size() << " bytes";
+    std::printf("a creation with a path of %u bytes makes %ld allocations\n", unsigned(c.path.size()),
+                needed);
     for (long n = 0; n <= needed; ++n) {
       failing_host host;
       arm(n);
