@@ -27,6 +27,9 @@ void writeUsage(std::ostream &out) {
          "  vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--json] ...\n"
          "      Run the conformance checks on LIBRARY, each in a process of its own, and print one\n"
          "      line per check and whether all passed (vorn-host check --help for the options).\n"
+         "  vorn-host new NAME [DIR]\n"
+         "      Write a component project for the class NAME into DIR (default: NAME) that builds\n"
+         "      against the installed package and passes its tests; never over existing files.\n"
 #ifdef VORN_HOST_SERVE
          "  vorn-host serve LIBRARY [--path DIR] [--port N] [--session FILE]\n"
          "      Show the component's panels in a web browser, live and usable, at the address it\n"
