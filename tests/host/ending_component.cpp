@@ -1,8 +1,9 @@
 // A component library that ends the host's process, crashes or hangs when a control event asks it
 // to, for the host's reports of where that happened. The event text picks what it does:
-//   exit=N   calls exit(N)        crash   writes through a null pointer
+//   exit=N   calls exit(N)        crash   writes to an address never mapped (the first page)
 //   abort    calls abort()        hang    never returns
 // Any other event sends one "TP" so that there is something checked before the fault.
+// Created with a path ending in "crash-on-create", it crashes while it is created.
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +21,17 @@
 #endif
 
 namespace {
-int *volatile nowhere = nullptr;
+// Not null, which the undefined-behaviour sanitizer would stop first: an address in the first page.
+int *volatile nowhere = reinterpret_cast<int *>(16);
 
 class ending_component : public vorn_client_callback {
 public:
   ending_component(vorn_client_callback *host, const char *path) : host_(host) {
+    const std::string where = path;
+    const std::string crashOnCreate = "crash-on-create";
+    if (where.size() >= crashOnCreate.size() &&
+        where.compare(where.size() - crashOnCreate.size(), crashOnCreate.size(), crashOnCreate) == 0)
+      *nowhere = 1;
     const std::string show = "PS '1' '" + std::string(path) + "/p1.vorn_ui'";
     send(show.c_str());
   }
