@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time, printing the executions run.
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default: 60 seconds each, every target)
+# The host's own parsers (fuzz_session, fuzz_layout, fuzz_command_text) run for half of SECONDS:
+# their inputs are short and fast, and half reaches their coverage.
 # VORN_FUZZ_BUILD names the build directory (default build/fuzz, the fuzz preset's).
 # Seeds come from fuzz/corpus/<target> and from the session files, each in its target's encoding:
 # session_seeds writes every session as a fuzz_component input that replays its steps, and its event
 # and request texts as message records for fuzz_script_message; strings_seeds writes programs of
-# string operations on the texts a host answers for fuzz_strings. Before fuzzing, each component
+# string operations on the texts a host answers for fuzz_strings. The parser targets are seeded with
+# the session files themselves (fuzz_session), every panel layout in the tree (fuzz_layout) and the
+# command texts the sessions expect (fuzz_command_text). Before fuzzing, each component
 # seed is run once and must give the same messages as the session run that made it, and the demo
 # must send every command its session expects. New inputs go to RUN/<target>/corpus (RUN is
 # BUILD/run), any crash, leak or sanitizer report to RUN/<target>/artifacts. Exits non-zero when
@@ -15,12 +19,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_script_message fuzz_strings fuzz_component)
+parsers=(fuzz_session fuzz_layout fuzz_command_text)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_script_message fuzz_strings fuzz_component "${parsers[@]}")
 build=${VORN_FUZZ_BUILD:-build/fuzz}
 bin=$build/fuzz
 
 cmake --preset fuzz -B "$build" >/dev/null
-cmake --build "$build" --target fuzz_script_message fuzz_strings fuzz_component session_seeds strings_seeds >/dev/null
+cmake --build "$build" --target fuzz_script_message fuzz_strings fuzz_component "${parsers[@]}" session_seeds \
+  strings_seeds >/dev/null
 
 sessions=(examples/*.session examples/alarm_panel/*.session tests/host/sessions/*.session)
 
@@ -40,6 +46,14 @@ session_path() {
 }
 
 seed_name() { echo "session_$(echo "${1%.session}" | tr '/' '_')"; }
+
+# How long target $1 runs.
+target_seconds() {
+  case " ${parsers[*]} " in
+  *" $1 "*) echo $(((seconds + 1) / 2)) ;;
+  *) echo "$seconds" ;;
+  esac
+}
 
 # Writes the seeds of target $1 into directory $2 (traces of the component seeds into $3).
 write_seeds() {
@@ -61,11 +75,28 @@ write_seeds() {
     fuzz_script_message)
       "$bin/session_seeds" --texts "$into/${name}_line" "$session" /dev/null 2>/dev/null || true
       ;;
+    fuzz_session)
+      cp "$session" "$into/$name"
+      ;;
+    fuzz_command_text)
+      # Each command text the session expects, one a file, ${path} as the session's directory.
+      local n=0 line
+      while IFS= read -r line; do
+        n=$((n + 1))
+        printf '%s' "${line//\$\{path\}/$(session_path "$session")}" >"$into/${name}_sent$n"
+      done < <(sed -n 's/^expect sent //p' "$session")
+      ;;
     esac
   done
-  if [ "$target" = fuzz_strings ]; then
-    "$bin/strings_seeds" "$into"
-  fi
+  case $target in
+  fuzz_strings) "$bin/strings_seeds" "$into" ;;
+  fuzz_layout)
+    local layout
+    while IFS= read -r layout; do
+      cp "$layout" "$into/layout_$(echo "$layout" | tr '/' '_')"
+    done < <(find examples component tests host/cli/templates -name '*.vorn_ui' 2>/dev/null | sort)
+    ;;
+  esac
 }
 
 # Each component seed, run once, sends and receives what its session run did.
@@ -109,14 +140,15 @@ for target in "${targets[@]}"; do
     continue
   fi
   rc=0
+  time=$(target_seconds "$target")
   # -close_fd_mask=2 silences the component's diagnostics; sanitizer reports still reach the log.
-  "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  "$bin/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
     -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
     "$work/corpus" $([ ! -d "fuzz/corpus/$target" ] || echo "fuzz/corpus/$target") >"$work/log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/log" | tail -1)
-  line="$target: ${runs:-0} executions in ${seconds} s (${rate:-0}/s), $cov, exit $rc"
+  line="$target: ${runs:-0} executions in ${time} s (${rate:-0}/s), $cov, exit $rc"
   echo "$line" | tee -a "$summary"
   if [ "$rc" -ne 0 ]; then
     grep -v -E '^#[0-9]+' "$work/log" | tail -n 60

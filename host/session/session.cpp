@@ -65,6 +65,19 @@ std::string_view secondWord(const step_form &form) {
   return space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
 }
 
+// The distinct first words of the forms read in a session file, or at the prompt, in table order.
+const std::vector<std::string_view> &firstWords(bool promptWords) {
+  const auto make = [](bool prompt) {
+    std::vector<std::string_view> words;
+    for (const step_form &f : forms)
+      if ((prompt || !f.promptOnly) && std::find(words.begin(), words.end(), firstWord(f)) == words.end())
+        words.push_back(firstWord(f));
+    return words;
+  };
+  static const std::vector<std::string_view> file = make(false), prompt = make(true);
+  return promptWords ? prompt : file;
+}
+
 // The number of single-character insertions, deletions and substitutions that turn `a` into `b`.
 std::size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -75,7 +88,7 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      row[j] = std::min(std::min(row[j], row[j - 1]) + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1));
       diagonal = above;
     }
   }
@@ -88,6 +101,9 @@ std::string didYouMean(std::string_view word, const std::vector<std::string_view
   std::string_view best;
   std::size_t bestDistance = 3;
   for (std::string_view c : candidates) {
+    // The distance is at least the difference of the lengths.
+    if (word.size() + 2 < c.size() || c.size() + 2 < word.size())
+      continue;
     const std::size_t d = editDistance(word, c);
     if (d < bestDistance && d * 2 < c.size()) {
       best = c;
@@ -225,24 +241,16 @@ bool session_parser::parseLine(std::string_view text, int line, session_step &ou
 const step_form *session_parser::findForm(std::string_view &rest, std::string &error) const {
   const auto readable = [&](const step_form &f) { return promptWords_ || !f.promptOnly; };
   const std::string_view keyword = nextWord(rest);
-  std::vector<std::string_view> firstWords, secondWords;
-  const step_form *alone = nullptr;
+  std::vector<std::string_view> secondWords;
   for (const step_form &f : forms) {
-    if (!readable(f))
-      continue;
-    if (std::find(firstWords.begin(), firstWords.end(), firstWord(f)) == firstWords.end())
-      firstWords.push_back(firstWord(f));
-    if (firstWord(f) != keyword)
+    if (!readable(f) || firstWord(f) != keyword)
       continue;
     if (secondWord(f).empty())
-      alone = &f;
-    else
-      secondWords.push_back(secondWord(f));
+      return &f;
+    secondWords.push_back(secondWord(f));
   }
-  if (alone != nullptr)
-    return alone;
   if (secondWords.empty()) {
-    error = "unknown step \"" + std::string(keyword) + "\"" + didYouMean(keyword, firstWords);
+    error = "unknown step \"" + std::string(keyword) + "\"" + didYouMean(keyword, firstWords(promptWords_));
     return nullptr;
   }
   // "expect" is the one word that takes a second.
