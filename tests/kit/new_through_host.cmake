@@ -1,0 +1,21 @@
+# `vorn-host new` through the program itself: it writes the project into an empty DIR (exit 0), and a
+# second run over it writes nothing and says which files exist (exit 2).
+#   cmake -DHOST=vorn-host -DDIR=dir "-DEMULATOR=runner or empty" -P new_through_host.cmake
+cmake_policy(VERSION 3.25)
+file(REMOVE_RECURSE "${DIR}")
+execute_process(COMMAND ${EMULATOR} ${HOST} new Counter ${DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "vorn-host new: exit ${rc}, expected 0\n${out}${err}")
+endif()
+foreach(file CMakeLists.txt counter.h counter.cpp export.cpp p1.vorn_ui counter.session)
+  if(NOT EXISTS "${DIR}/${file}")
+    message(FATAL_ERROR "vorn-host new did not write ${file}:\n${out}")
+  endif()
+endforeach()
+file(WRITE "${DIR}/counter.cpp" "// the author's own\n")
+execute_process(COMMAND ${EMULATOR} ${HOST} new Counter ${DIR} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ "${DIR}/counter.cpp" kept)
+if(NOT rc EQUAL 2 OR NOT err MATCHES "nothing written" OR NOT err MATCHES "counter.cpp" OR NOT kept STREQUAL "// the author's own\n")
+  message(FATAL_ERROR "a second vorn-host new: exit ${rc}, expected 2 and the author's file kept\n${out}${err}")
+endif()
+file(REMOVE_RECURSE "${DIR}")
