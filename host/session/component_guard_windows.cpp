@@ -1,6 +1,8 @@
-// The component guard's hooks on Windows: an unhandled-exception filter and an exit hook. A
-// component linked with its own C runtime ends the process through ExitProcess without running this
-// program's exit hooks, so there only the crashes and hangs are reported.
+// The component guard's hooks on Windows: an unhandled-exception filter, SIGABRT (abort() raises it
+// through the C runtime, msvcrt.dll, which the program and a mingw component share) and an exit hook,
+// which gives no status there. A component with a C runtime of its own (another DLL) ends the
+// process through ExitProcess unseen; crashes and hangs are reported whatever its runtime.
+#include <csignal>
 #include <cstdlib>
 
 #include <windows.h>
@@ -12,6 +14,7 @@ namespace guard_detail {
 
 namespace {
 LPTOP_LEVEL_EXCEPTION_FILTER previous = nullptr;
+void (*previousAbort)(int) = SIG_DFL;
 bool installed = false;
 bool exitHookRegistered = false;
 
@@ -43,6 +46,13 @@ LONG WINAPI onException(EXCEPTION_POINTERS *e) {
   reportAndExit(d.add("the component crashed: exception ").add(number).add(exceptionName(code)).text);
 }
 
+void onAbort(int) {
+  if (armed)
+    reportAndExit("the component crashed: abort() (SIGABRT)");
+  std::signal(SIGABRT, SIG_DFL);
+  std::raise(SIGABRT);
+}
+
 void onExit() {
   if (armed)
     reportAndExit("the component ended the process");
@@ -57,6 +67,7 @@ void installHooks() {
   if (installed)
     return;
   previous = SetUnhandledExceptionFilter(onException);
+  previousAbort = std::signal(SIGABRT, onAbort);
   installed = true;
 }
 
@@ -64,6 +75,7 @@ void removeHooks() {
   if (!installed)
     return;
   SetUnhandledExceptionFilter(previous);
+  std::signal(SIGABRT, previousAbort == SIG_ERR ? SIG_DFL : previousAbort);
   installed = false;
 }
 

@@ -48,7 +48,7 @@ if(passed EQUAL -1)
 endif()
 
 # A device that takes no byte: the write failure is reported, the exit is not 0.
-if(EXISTS /dev/full)
+if(EXISTS /dev/full AND NOT EMULATOR) # a device of this system, not of the emulated one
   run_host(2 "/dev/full: cannot write the trace: No space left on device" --trace /dev/full trace_target.session)
 endif()
 
@@ -61,7 +61,7 @@ endif()
 
 # A component that crashes: the trace written so far is put in place, ending with the step's error and
 # the summary.
-if(ENDING AND NOT WIN32)
+if(ENDING AND NOT EMULATOR) # the report names a signal
   file(COPY ${SESSIONS}/ending_crash.session DESTINATION ${SCRATCH})
   file(COPY ${SESSIONS}/ending/p1.vorn_ui DESTINATION ${SCRATCH}/layouts)
   set(library ${ENDING})
