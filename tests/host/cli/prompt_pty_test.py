@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Drives `vorn-host run LIBRARY`'s prompt through a pseudo-terminal, as a person would, and checks what
-it shows: every error once, the component created again after delete, a failed `expect sent` retried
-against the same command, events refused for a panel that is not shown, the help complete, and (with
-line editing) the history.
+it shows: every error once, the component created again after delete, a rebuilt library loaded by
+reload, a failed `expect sent` retried against the same command, events refused for a panel that is
+not shown, the help complete, and (with line editing) the history.
 
-usage: prompt_pty_test.py VORN_HOST LIBRARY EDITING(0|1)
+usage: prompt_pty_test.py VORN_HOST LIBRARY OTHER_LIBRARY EDITING(0|1)
+The library is run from a copy in a folder of its own; OTHER_LIBRARY is put in its place to stand
+for a rebuild before reload.
 """
 import os
 import pty
 import select
+import shutil
 import sys
+import tempfile
 import time
 
 PROMPT = b"vorn> "
@@ -20,9 +24,10 @@ def fail(message, transcript):
 
 
 class Prompt:
-    def __init__(self, host, library):
+    def __init__(self, host, library, folder):
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
+            os.chdir(folder)
             os.execv(host, [host, "run", library])
         self.seen = b""
         self.wait_for(PROMPT)
@@ -72,8 +77,18 @@ def expect(condition, message, prompt):
 
 
 def main():
-    host, library, editing = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
-    p = Prompt(host, library)
+    host, library, other, editing = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
+    folder = tempfile.mkdtemp()
+    try:
+        shutil.copy(library, os.path.join(folder, "component.so"))
+        shutil.copy(os.path.join(os.path.dirname(library), "p1.vorn_ui"), folder)
+        drive(host, os.path.join(folder, "component.so"), other, folder, editing)
+    finally:
+        shutil.rmtree(folder)
+
+
+def drive(host, library, other, folder, editing):
+    p = Prompt(host, library, folder)
     expect(b"How to read the transcript" in p.seen, "the legend is not shown at the start", p)
 
     shown = p.step(b"evnt 1 1 click")
@@ -93,8 +108,15 @@ def main():
     p.step(b"delete")
     shown = p.step(b"create")
     expect(b"<< [0] PS '1'" in shown, "create after delete did not create the component again", p)
+    shown = p.step(b"request _commands")
+    expect(b'reply "myParam=[value]"' in shown, "the component's own request names are not replied", p)
+    rebuilt = library + ".new"  # a rebuild puts a new file in place
+    shutil.copy(other, rebuilt)
+    os.rename(rebuilt, library)
     shown = p.step(b"reload")
     expect(b"<< [0] AS" in shown and b"<< [0] PS '1'" in shown, "reload did not delete and create", p)
+    shown = p.step(b"request _commands")
+    expect(b'reply "alarm=[state]"' in shown, "reload did not load the rebuilt library", p)
 
     shown = p.step(b"help")
     for word in (b"event PANEL CONTROL", b"expect sent", b"create", b"reload", b"help", b"quit"):
