@@ -110,9 +110,10 @@ bool parseArguments(int argc, char **argv, run_arguments &args) {
 // input redirected from a file), and the panel layouts shown so far.
 std::vector<file_identity> filesRead(const run_arguments &args, const session_runner *runner) {
   std::vector<file_identity> files;
-  if (args.session.empty() || args.session == "-")
-    files.push_back(identityOfDescriptor(0));
-  else
+  if (args.session.empty() || args.session == "-") {
+    if (!stdinIsTerminal()) // the prompt reads no file
+      files.push_back(identityOfDescriptor(0));
+  } else
     files.push_back(identityOf(args.session));
   if (runner != nullptr)
     for (const panel &p : runner->host().panels().panels())

@@ -86,6 +86,7 @@ void text_transcript::entry(const message &m) {
 
 void text_transcript::reply(const std::optional<std::string> &text) {
   out_ << "      reply " << shown(text) << '\n';
+  out_.flush(); // as an entry is
 }
 
 void text_transcript::expectation(const std::string &where, const std::string &text, bool met,
