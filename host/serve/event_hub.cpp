@@ -41,6 +41,8 @@ void event_hub::apply(const json &event) {
     }
   } else if (kind == "status") {
     status_ = event.at("status");
+  } else if (kind == "hang") {
+    hang_ = event.at("hang");
   }
 }
 
@@ -57,11 +59,8 @@ void event_hub::publish(json event) {
 }
 
 json event_hub::snapshot() const {
-  json s = {{"kind", "snapshot"},
-            {"seq", seq_},
-            {"panels", panels_},
-            {"status", status_},
-            {"linesDropped", linesDropped_}};
+  json s = {{"kind", "snapshot"}, {"seq", seq_},   {"panels", panels_},
+            {"status", status_},  {"hang", hang_}, {"linesDropped", linesDropped_}};
   s["lines"] = json::array();
   for (const json &line : lines_)
     s["lines"].push_back(line);
@@ -100,11 +99,6 @@ void event_hub::close() {
 std::uint64_t event_hub::lastSeq() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return seq_;
-}
-
-json event_hub::status() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return status_;
 }
 
 } // namespace vorn_host

@@ -29,6 +29,7 @@ public:
   //   property {"panel", "control", "name", "value"}
   //   panels   {"panels": [panel...]}                    every panel afresh (a new component)
   //   status   {"status": {...}}                         replaces the status
+  //   hang     {"hang": {"hung", "detail"}}              a call into the component that has not returned
   // Each is given the next sequence number ("seq") and sent to every page.
   void publish(nlohmann::json event);
 
@@ -42,7 +43,6 @@ public:
   // Ends every page's wait; next() returns false from now on.
   void close();
   std::uint64_t lastSeq() const;
-  nlohmann::json status() const;
 
 private:
   void apply(const nlohmann::json &event); // into the state snapshots are made from
@@ -59,6 +59,7 @@ private:
   std::deque<nlohmann::json> lines_;
   std::uint64_t linesDropped_ = 0;
   nlohmann::json status_ = nlohmann::json::object();
+  nlohmann::json hang_ = {{"hung", false}, {"detail", ""}};
 };
 
 } // namespace vorn_host

@@ -61,14 +61,15 @@ void panel_driver::flushErrors() {
 }
 
 void panel_driver::publishStatus(const std::string &detail) {
-  hub_.publish({{"kind", "status"},
-                {"status",
-                 {{"library", bytesToUtf8(library_)},
-                  {"path", bytesToUtf8(path_)},
-                  {"component", state_},
-                  {"detail", bytesToUtf8(detail)},
-                  {"lives", lives_},
-                  {"steps", done_.size()}}}});
+  json status = {{"library", bytesToUtf8(library_)},
+                 {"path", bytesToUtf8(path_)},
+                 {"component", state_},
+                 {"detail", bytesToUtf8(detail)},
+                 {"lives", lives_}};
+  if (status == lastStatus_)
+    return; // pages are told of changes only
+  lastStatus_ = status;
+  hub_.publish({{"kind", "status"}, {"status", std::move(status)}});
 }
 
 bool panel_driver::createRunner() {

@@ -82,6 +82,7 @@ private:
   int crashes_ = 0;
   bool lastPassed_ = true;
   std::string state_ = "not loaded"; // live, deleted, crashed, not loaded
+  nlohmann::json lastStatus_;        // as last published
 };
 
 } // namespace vorn_host

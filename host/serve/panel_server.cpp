@@ -30,7 +30,7 @@ struct panel_server::impl {
   // Runs `job` on the component thread and waits for it, or gives the reason it could not.
   job_result onComponentThread(const std::string &what, std::function<job_result()> job);
   void watchForHangs();
-  void report(const std::string &hang); // on the terminal and in the page
+  void reportHang(bool hung, const std::string &text); // in the page, and a hang on the terminal
 
   event_hub &hub;
   component_thread &thread;
@@ -161,13 +161,12 @@ void panel_server::impl::session(httplib::Response &res) {
   res.set_content(*text, "text/plain; charset=iso-8859-1");
 }
 
-void panel_server::impl::report(const std::string &text) {
-  std::cerr << "vorn-host serve: " << text << std::endl;
-  json status = hub.status();
-  status["component"] = "hung";
-  status["detail"] = text;
-  hub.publish({{"kind", "lines"}, {"lines", json::array({{{"text", "   !! " + text}, {"mark", "fault"}}})}});
-  hub.publish({{"kind", "status"}, {"status", status}});
+void panel_server::impl::reportHang(bool hung, const std::string &text) {
+  if (hung)
+    std::cerr << "vorn-host serve: " << text << std::endl;
+  hub.publish({{"kind", "lines"},
+               {"lines", json::array({{{"text", "   !! " + text}, {"mark", hung ? "fault" : "note"}}})}});
+  hub.publish({{"kind", "hang"}, {"hang", {{"hung", hung}, {"detail", hung ? text : ""}}}});
 }
 
 void panel_server::impl::watchForHangs() {
@@ -183,11 +182,10 @@ void panel_server::impl::watchForHangs() {
       text << "the component has not returned from " << running->first << " for " << std::fixed
            << std::setprecision(1) << limits.hangAfter.count() / 1000.0
            << " s: it may be hung; nothing more can reach it until it returns";
-      report(text.str());
+      reportHang(true, text.str());
     } else if (reported && (!running || running->second != *reported)) {
       reported.reset();
-      hub.publish({{"kind", "lines"},
-                   {"lines", json::array({{{"text", "   !! the component returned"}, {"mark", "note"}}})}});
+      reportHang(false, "the component returned");
     }
   }
 }
@@ -197,6 +195,8 @@ void panel_server::impl::routes() {
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
   http.set_keep_alive_timeout(5);
+  http.set_keep_alive_max_count(10000); // the page sends its actions on few connections
+  http.set_tcp_nodelay(true);           // each event goes out as it is written, not 40 ms later
   http.set_default_headers({{"Cache-Control", "no-store"},
                             {"X-Content-Type-Options", "nosniff"},
                             {"X-Frame-Options", "DENY"},
@@ -231,6 +231,7 @@ panel_server::~panel_server() { stop(); }
 
 bool panel_server::bind(int port, std::string &error) {
   impl &s = *impl_;
+  s.routes(); // before binding: the socket options apply to the listening socket
   if (port == 0) {
     s.port = s.http.bind_to_any_port("127.0.0.1");
   } else {
@@ -241,7 +242,6 @@ bool panel_server::bind(int port, std::string &error) {
     return false;
   }
   s.checks = std::make_unique<request_guard>(newToken(), s.port);
-  s.routes();
   return true;
 }
 

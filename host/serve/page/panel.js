@@ -124,7 +124,14 @@ const kinds = {
     update(c) { c.parts.caption.textContent = (prop(c, 'kind') || 'no kind') + (prop(c, 'caption') ? ': ' + prop(c, 'caption') : ''); },
   },
 };
-kinds.child = kinds.text; // a child component's field: its text is typed into, as a text field's
+// A child component's field: its text is typed into, as a text field's.
+kinds.child = {
+  build: kinds.text.build,
+  update(c) {
+    kinds.text.update(c);
+    c.parts.caption.textContent = prop(c, 'caption') || 'child component';
+  },
+};
 
 function kindOf(c) {
   const k = prop(c, 'kind');
@@ -199,9 +206,7 @@ function setProperty(ev) {
     return;
   }
   updateControl(c);
-  c.element.classList.remove('flash');
-  void c.element.offsetWidth; // restarts the animation
-  c.element.classList.add('flash');
+  c.element.animate([{ backgroundColor: '#dbe8fb' }, { backgroundColor: '#fbfcfd' }], 500);
 }
 
 // ---- The "send to" form lists the panels and controls shown ----
@@ -222,26 +227,37 @@ function fillControls() {
 }
 
 // ---- Transcript ----
+// Lines are added as they come; trimming and scrolling, which make the browser lay the page out,
+// wait for the next frame, once however many lines came.
+let tidyPending = false;
 function addLines(lines) {
   const pre = $('transcript');
   const fragment = document.createDocumentFragment();
   for (const line of lines) fragment.append(make('span', 'mark-' + line.mark, line.text));
   pre.append(fragment);
   stats.lines += lines.length;
-  while (pre.childElementCount > maxLines) pre.firstElementChild.remove();
-  if ($('follow').checked) pre.scrollTop = pre.scrollHeight;
+  if (tidyPending) return;
+  tidyPending = true;
+  requestAnimationFrame(() => {
+    tidyPending = false;
+    for (let extra = pre.childElementCount - maxLines; extra > 0; extra--) pre.firstElementChild.remove();
+    if ($('follow').checked) pre.scrollTop = pre.scrollHeight;
+  });
 }
 
-// ---- Status ----
-function setStatus(s) {
-  $('library').textContent = s.library || '';
-  $('state').dataset.state = s.component || 'unknown';
-  $('state').textContent = s.component || 'unknown';
-  $('detail').textContent = s.detail || '';
-  $('detail').title = s.detail || '';
-  const live = s.component === 'live';
-  $('delete').disabled = !live;
-  $('create').disabled = s.component !== 'deleted';
+// ---- Status: the component's, unless a call into it has not returned ----
+let status = {};
+let hang = { hung: false, detail: '' };
+function showStatus() {
+  const state = hang.hung ? 'hung' : status.component || 'unknown';
+  $('library').textContent = status.library || '';
+  $('state').dataset.state = state;
+  $('state').textContent = state;
+  const detail = hang.hung ? hang.detail : status.detail || '';
+  $('detail').textContent = detail;
+  $('detail').title = detail;
+  $('delete').disabled = hang.hung || status.component !== 'live';
+  $('create').disabled = hang.hung || status.component !== 'deleted';
 }
 
 // ---- The live channel ----
@@ -255,13 +271,16 @@ function onEvent(ev) {
       $('transcript').replaceChildren();
       drawAll(ev.panels);
       addLines(ev.lines);
-      setStatus(ev.status);
+      status = ev.status;
+      hang = ev.hang;
+      showStatus();
       break;
     case 'lines': addLines(ev.lines); break;
     case 'panel': drawPanel(ev.panel); break;
     case 'panels': drawAll(ev.panels); break;
     case 'property': setProperty(ev); break;
-    case 'status': setStatus(ev.status); break;
+    case 'status': status = ev.status; showStatus(); break;
+    case 'hang': hang = ev.hang; showStatus(); break;
   }
 }
 

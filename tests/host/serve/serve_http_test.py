@@ -201,7 +201,7 @@ class Faults(unittest.TestCase):
             self.assertEqual(status, 400)
             self.assertIn("has not returned", answer["error"])
             serve.wait_stderr("it may be hung")
-            self.assertEqual(first_event(serve)["status"]["component"], "hung")
+            self.assertEqual(first_event(serve)["hang"]["hung"], True)
             status, answer = serve.act({"op": "numbered", "number": 1})
             self.assertIn("has not returned from", answer["error"])
         finally:

@@ -178,6 +178,7 @@ TEST(EventHub, ANewPageStartsFromTheStateTheEventsAddUpTo) {
   EXPECT_EQ(first[0]["panels"][0]["controls"][0]["properties"], json::parse(R"([["text","b"],["new","c"]])"));
   EXPECT_EQ(first[0]["lines"][0]["text"], "one");
   EXPECT_EQ(first[0]["status"]["component"], "live");
+  EXPECT_EQ(first[0]["hang"]["hung"], false);
 
   // Then every event after it, in order.
   hub.publish({{"kind", "panels"}, {"panels", json::array()}});
