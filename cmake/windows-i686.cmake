@@ -22,5 +22,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
 
-# ctest, gtest_discover_tests and add_test commands naming a target run it under wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# ctest, gtest_discover_tests and add_test commands naming a target run it under wine, through a
+# script that first starts one wine server and wine's services for the whole run (windows-wine-run.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/windows-wine-run.sh)
