@@ -1,8 +1,16 @@
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+
+#if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <ctime>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -118,15 +126,36 @@ TEST(LayoutFile, AByteOrderMarkStartingTheFileIsSkipped) {
 }
 
 namespace {
-// The best of three runs of `parse`, in seconds.
-double bestTime(const std::function<void()> &parse) {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
+// The processor time this thread has used, in seconds: unlike the time on the clock, it does not
+// grow while the thread waits for a processor, so a loaded machine does not skew the comparison.
+double threadSeconds() {
+#if defined(_WIN32)
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto ticks = [](const FILETIME &t) {
+    return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
+  return static_cast<double>(ticks(kernel) + ticks(user)) * 1e-7;
+#else
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
+}
+
+// Processor seconds for one run of `parse`: runs are repeated until they have used 0.3 s together,
+// which also makes a coarse clock (10 ms steps under wine) precise enough.
+double timePerRun(const std::function<void()> &parse) {
+  const double start = threadSeconds();
+  int runs = 0;
+  double used = 0;
+  do {
     parse();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
+    ++runs;
+    used = threadSeconds() - start;
+  } while (used < 0.3 && runs < 1000);
+  EXPECT_GT(used, 0.0) << "the thread's processor time did not advance over " << runs << " runs";
+  return used / runs;
 }
 
 std::string manyControls(int n) {
@@ -144,18 +173,19 @@ std::string manyProperties(int n) {
 }
 } // namespace
 
-// Twice the controls, or twice the properties of one control, take about twice as long, not four
-// times (each id and name is checked against those before it without a scan of them).
+// Four times the controls, or four times the properties of one control, take about four times as
+// long, not sixteen (each id and name is checked against those before it without a scan of them);
+// the bound between leaves room for a loaded machine's caches.
 TEST(LayoutFile, ReadingTakesTimeInProportionToTheFile) {
   for (const auto &make : {manyControls, manyProperties}) {
-    const std::string small = make(10000), large = make(20000);
+    const std::string small = make(10000), large = make(40000);
     std::vector<control> controls;
     std::string error;
     const double smallTime =
-        bestTime([&] { ASSERT_TRUE(parseLayout(small, "f", controls, error)) << error; });
+        timePerRun([&] { ASSERT_TRUE(parseLayout(small, "f", controls, error)) << error; });
     const double largeTime =
-        bestTime([&] { ASSERT_TRUE(parseLayout(large, "f", controls, error)) << error; });
-    EXPECT_LT(largeTime, 3 * smallTime)
+        timePerRun([&] { ASSERT_TRUE(parseLayout(large, "f", controls, error)) << error; });
+    EXPECT_LT(largeTime, 8 * smallTime)
         << smallTime << " s for " << small.size() << " bytes, " << largeTime << " s for " << large.size();
   }
 }
