@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "text/decimal.h"
+#include "text/text_escape.h"
 
 namespace vorn_host {
 
@@ -98,7 +99,8 @@ bool parseCommand(std::string_view text, host_command &out, std::string &error) 
       out.kind = static_cast<command_kind>(c);
     }
   if (form == nullptr) {
-    error = "unknown command \"" + std::string(word) + "\"";
+    // Quoted with escapes: the word is the component's bytes, and the reason goes on one line.
+    error = "unknown command " + quote(word);
     return false;
   }
   bool ok = false;

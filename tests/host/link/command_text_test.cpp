@@ -66,14 +66,15 @@ TEST(CommandText, RejectsWhatIsNotExactlyAProtocolCommand) {
       {"ZZ '1'", "unknown command \"ZZ\""},
       {"tp 'text=a' '1' '2'", "unknown command \"tp\""},
       {"TPX 'a=b' '1' '2'", "unknown command \"TPX\""},
-      {"TP 'text=a' '1'", "malformed TP command"},      // a field missing
-      {"TP 'text' '1' '2'", "malformed TP command"},    // no "="
-      {"TP '=a' '1' '2'", "malformed TP command"},      // no property name
-      {"TP 'text=a' '' '2'", "malformed TP command"},   // empty panel
-      {"TP 'text=a' '1' ''", "malformed TP command"},   // empty control
-      {"TP  'text=a' '1' '2'", "malformed TP command"}, // two spaces
-      {"TP 'text=a' '1' '2' ", "malformed TP command"}, // trailing space
-      {"TP 'text=a' '1' '2", "malformed TP command"},   // unclosed
+      {"T\nP 'a=b' '1' '2'", "unknown command \"T\\nP\""}, // the component's bytes, escaped on one line
+      {"TP 'text=a' '1'", "malformed TP command"},         // a field missing
+      {"TP 'text' '1' '2'", "malformed TP command"},       // no "="
+      {"TP '=a' '1' '2'", "malformed TP command"},         // no property name
+      {"TP 'text=a' '' '2'", "malformed TP command"},      // empty panel
+      {"TP 'text=a' '1' ''", "malformed TP command"},      // empty control
+      {"TP  'text=a' '1' '2'", "malformed TP command"},    // two spaces
+      {"TP 'text=a' '1' '2' ", "malformed TP command"},    // trailing space
+      {"TP 'text=a' '1' '2", "malformed TP command"},      // unclosed
       {"TG '1' '11'", "malformed TG command"},
       {"TG '1' '11' ''", "malformed TG command"},
       {"TG '1' '1'1' 'text'", "malformed TG command"}, // a quote inside an id
