@@ -1,5 +1,6 @@
 #include "check/checks.h"
 
+#include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 
 namespace vorn_host {
@@ -37,8 +38,10 @@ const std::vector<check_entry> &allChecks() {
 }
 
 bool openLibrary(const check_options &o, component_library &library, check_result &failure) {
-  if (library.open(o.library))
+  if (library.open(o.library)) {
+    watchLibrary(o.library);
     return true;
+  }
   failure = check_result::fail("the library does not load: " + library.error(),
                                "a component library loads and has the export load_vorn_client_script");
   return false;

@@ -88,16 +88,15 @@ void warmUp(hostile_host &host, const input_vocabulary &inputs) {
 }
 
 // Whether repeating `steps` on one component makes the heap grow: the state after each repetition is
-// the same, so any growth is a leak.
-bool leaksOnRepeat(const component_library &library, const std::string &path, const input_vocabulary &inputs,
-                   const std::vector<step> &steps, heap_figures *before = nullptr,
-                   heap_figures *after = nullptr) {
+// the same, so any growth is a leak. One pass before the measure settles what the steps allocate on
+// first use (a warm-up with every kind of step made each try of the shrinking cost seconds on Windows).
+bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
+                   heap_figures *before = nullptr, heap_figures *after = nullptr) {
   hostile_host host;
   vorn_client_callback *component = library.create(&host, path.c_str());
   if (component == nullptr)
     return false;
   host.attach(component);
-  warmUp(host, inputs);
   for (const step &s : steps) {
     noteActivity("repeating a step: " + describe(s));
     host.play(s);
@@ -212,6 +211,7 @@ check_result checkReloads(const check_options &o) {
       error = library.error();
       return false;
     }
+    watchLibrary(o.library);
     auto life = [&] {
       hostile_host host;
       if (vorn_client_callback *component = library.create(&host, o.path.c_str())) {
@@ -371,9 +371,8 @@ check_result checkSoak(const check_options &o) {
   for (step &s : first)
     s = again.next();
   auto play = [&](const std::vector<step> &s) {
-    return leaksOnRepeat(library, o.path, subj.inputs, s)
-               ? std::optional<fault>(fault{std::nullopt, false, "leak"})
-               : std::nullopt;
+    return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{std::nullopt, false, "leak"})
+                                             : std::nullopt;
   };
   check_result r = check_result::fail("the heap kept growing over the soak: " + rates, leakRule, detail);
   if (!sites.empty())
@@ -381,7 +380,7 @@ check_result checkSoak(const check_options &o) {
   if (play(first)) {
     const std::vector<step> shortest = shrink(first, fault{std::nullopt, false, "leak"}, play, 300);
     heap_figures a, b;
-    leaksOnRepeat(library, o.path, subj.inputs, shortest, &a, &b);
+    leaksOnRepeat(library, o.path, shortest, &a, &b);
     r.detail +=
         "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
     r.session = sessionLines(shortest);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "check/platform/guarded_pages.h"
+#include "check/platform/heap_probe.h"
 #include "check/record_fields.h"
 
 namespace vorn_host {
@@ -82,6 +83,7 @@ std::string playJob(const check_options &o, const std::string &input) {
   component_library library;
   if (!library.open(o.library))
     throw std::runtime_error("the library does not load: " + library.error());
+  watchLibrary(o.library);
   const play_outcome p = playHere(library, o.path, sequences, static_cast<judged_rules>(std::stoi(rules)));
   std::string out;
   putField(out, std::to_string(p.sequence));

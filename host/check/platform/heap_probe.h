@@ -4,7 +4,8 @@
 // new/delete family and, on glibc, the malloc family; by ELF interposition a component library's
 // malloc calls the replacement too, so every block records the size asked for. Windows (mingw, static
 // libstdc++ in each DLL): blocks come from the C runtime's malloc, so `_msize` gives a block's size and a
-// walk of the C runtime's heap counts what is live.
+// walk of the C runtime's heap counts what is live; the library's own calls of the malloc family go
+// through the probe (watchLibrary), which tells its stray frees.
 #ifndef VORN_HOST_CHECK_HEAP_PROBE_H
 #define VORN_HOST_CHECK_HEAP_PROBE_H
 
@@ -36,6 +37,11 @@ struct stray_free {
   const char *what = "";
 };
 stray_free lastStrayFree();
+// Makes the probe see the frees of the component library just loaded from `file`. ELF: nothing to
+// do (interposition reaches every library). Windows: the library's import slots of the C runtime's
+// malloc, calloc, realloc and free are pointed at the probe, which keeps a table of the blocks they
+// hand out.
+void watchLibrary(const std::string &file);
 // A block owned by the host (request texts): a component's free of it is a stray free. Never null.
 void *hostBlock(std::size_t size);
 void freeHostBlock(void *block);

@@ -31,7 +31,13 @@
 #endif
 #endif
 #if defined(VORN_PROBE_HOOKS)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (GCC ships no header for it; clang's
+// <sanitizer/allocator_interface.h> declares the same).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *, std::size_t),
+                                              void (*onFree)(const volatile void *));
+std::size_t __sanitizer_get_allocated_size(const volatile void *block);
+}
 #elif defined(__GLIBC__)
 #define VORN_PROBE_MALLOC 1
 extern "C" {
@@ -294,6 +300,8 @@ bool blockSize(const void *block, std::size_t &size) {
 std::size_t strayFrees() { return strays; }
 
 stray_free lastStrayFree() { return lastStray; }
+
+void watchLibrary(const std::string &) {}
 
 void *hostBlock(std::size_t size) {
   void *user = rawAllocate(size == 0 ? 1 : size);

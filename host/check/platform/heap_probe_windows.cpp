@@ -1,6 +1,8 @@
 // Windows: components built with mingw allocate through the C runtime's malloc, shared with the host.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <malloc.h>
 #include <windows.h>
 
@@ -8,6 +10,172 @@
 
 namespace vorn_host {
 namespace check {
+
+namespace {
+
+// The blocks the watched library allocated and the host's request texts, by address: an open-addressed
+// table (linear probing, deletion by shifting back) in pages of its own, outside the heap it measures.
+enum : unsigned char { slot_empty, slot_live, slot_host };
+struct slot {
+  std::uintptr_t block;
+  unsigned char state;
+};
+const std::size_t tableSlots = std::size_t(1) << 18;
+slot *table = nullptr;
+std::size_t used = 0;
+// The last blocks the library freed: a second free of one is told from a free of a stranger's block.
+const std::size_t recentCount = 64;
+std::uintptr_t recent[recentCount] = {};
+std::size_t recentNext = 0;
+std::size_t strays = 0;
+stray_free lastStray;
+
+bool makeTable() {
+  if (table == nullptr)
+    table = static_cast<slot *>(
+        VirtualAlloc(nullptr, tableSlots * sizeof(slot), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  return table != nullptr;
+}
+
+std::size_t home(std::uintptr_t p) { return (p >> 3) * 2654435761u % tableSlots; }
+
+// (Not const void *: GCC takes a const pointer to fresh memory for a read of it.)
+std::uintptr_t address(void *block) { return reinterpret_cast<std::uintptr_t>(block); }
+
+slot *find(std::uintptr_t p) {
+  if (table == nullptr || p == 0)
+    return nullptr;
+  for (std::size_t i = home(p);; i = (i + 1) % tableSlots) {
+    if (table[i].state == slot_empty)
+      return nullptr;
+    if (table[i].block == p)
+      return &table[i];
+  }
+}
+
+void forgetRecent(std::uintptr_t p) {
+  for (std::uintptr_t &r : recent)
+    if (r == p)
+      r = 0;
+}
+
+void enter(std::uintptr_t p, unsigned char state) {
+  if (p == 0 || used + 1 >= tableSlots / 2) // full: the block goes unwatched
+    return;
+  forgetRecent(p);
+  std::size_t i = home(p);
+  while (table[i].state != slot_empty && table[i].block != p)
+    i = (i + 1) % tableSlots;
+  if (table[i].state == slot_empty)
+    ++used;
+  table[i].block = p;
+  table[i].state = state;
+}
+
+void leave(std::uintptr_t p) {
+  slot *s = find(p);
+  if (s == nullptr)
+    return;
+  std::size_t gap = static_cast<std::size_t>(s - table);
+  table[gap].state = slot_empty;
+  --used;
+  // Shifts back the entries after the gap that would no longer be found past it.
+  for (std::size_t i = (gap + 1) % tableSlots; table[i].state != slot_empty; i = (i + 1) % tableSlots) {
+    const std::size_t want = home(table[i].block);
+    const bool reachable = gap <= i ? (want > gap && want <= i) : (want > gap || want <= i);
+    if (reachable)
+      continue;
+    table[gap] = table[i];
+    table[i].state = slot_empty;
+    gap = i;
+  }
+}
+
+void *__cdecl watchedMalloc(std::size_t n) {
+  void *block = std::malloc(n);
+  enter(address(block), slot_live);
+  return block;
+}
+
+void *__cdecl watchedCalloc(std::size_t count, std::size_t size) {
+  void *block = std::calloc(count, size);
+  enter(address(block), slot_live);
+  return block;
+}
+
+// Frees a block the library allocated; a block the host owns, or one the library freed already, is
+// a stray free, counted and not carried out. Blocks allocated before the library was watched (while
+// it was loaded) go to the C runtime.
+void __cdecl watchedFree(void *block) {
+  if (block == nullptr)
+    return;
+  const std::uintptr_t p = address(block);
+  const slot *s = find(p);
+  bool freedAlready = false;
+  for (std::uintptr_t r : recent)
+    freedAlready = freedAlready || r == p;
+  if ((s != nullptr && s->state == slot_host) || (s == nullptr && freedAlready)) {
+    ++strays;
+    lastStray.block = block;
+    lastStray.what =
+        s != nullptr ? "a block the host owns" : "not a live block: freed already, or never allocated";
+    return;
+  }
+  leave(p);
+  recent[recentNext++ % recentCount] = p;
+  std::free(block);
+}
+
+void *__cdecl watchedRealloc(void *block, std::size_t n) {
+  if (block == nullptr)
+    return watchedMalloc(n);
+  const std::uintptr_t p = address(block);
+  const slot *s = find(p);
+  if (s != nullptr && s->state == slot_host) {
+    watchedFree(block); // counted as a stray free
+    return nullptr;
+  }
+  void *moved = std::realloc(block, n);
+  if (moved != nullptr || n == 0) {
+    leave(p);
+    enter(address(moved), slot_live);
+  }
+  return moved;
+}
+
+// Points the slot through which `module` calls `name` from `dll` at `replacement`; nothing when it
+// imports no such function.
+void replaceImport(HMODULE module, const char *dll, const char *name, void *replacement) {
+  unsigned char *const base = reinterpret_cast<unsigned char *>(module);
+  const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+  const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.Size == 0)
+    return;
+  for (const IMAGE_IMPORT_DESCRIPTOR *d =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
+       d->Name != 0; ++d) {
+    if (lstrcmpiA(reinterpret_cast<const char *>(base + d->Name), dll) != 0)
+      continue;
+    const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(
+        base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
+    IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
+        continue;
+      const IMAGE_IMPORT_BY_NAME *byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
+      if (lstrcmpA(reinterpret_cast<const char *>(byName->Name), name) != 0)
+        continue;
+      DWORD protection = 0;
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
+    }
+  }
+}
+
+} // namespace
 
 heap_figures heapNow() {
   heap_figures f;
@@ -34,18 +202,39 @@ bool blockSize(const void *block, std::size_t &size) {
   return size != static_cast<std::size_t>(-1);
 }
 
-std::size_t strayFrees() { return 0; }
+std::size_t strayFrees() { return strays; }
 
-stray_free lastStrayFree() { return {}; }
+stray_free lastStrayFree() { return lastStray; }
+
+void watchLibrary(const std::string &file) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(file, ec);
+  HMODULE module = GetModuleHandleW(full.wstring().c_str());
+  if (module == nullptr || !makeTable())
+    return;
+  for (const char *dll : {"msvcrt.dll", "ucrtbase.dll", "api-ms-win-crt-heap-l1-1-0.dll"}) {
+    replaceImport(module, dll, "malloc", reinterpret_cast<void *>(&watchedMalloc));
+    replaceImport(module, dll, "calloc", reinterpret_cast<void *>(&watchedCalloc));
+    replaceImport(module, dll, "realloc", reinterpret_cast<void *>(&watchedRealloc));
+    replaceImport(module, dll, "free", reinterpret_cast<void *>(&watchedFree));
+  }
+}
 
 void *hostBlock(std::size_t size) {
   void *block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr)
     std::abort();
+  if (makeTable())
+    enter(address(block), slot_host);
   return block;
 }
 
-void freeHostBlock(void *block) { std::free(block); }
+void freeHostBlock(void *block) {
+  if (block == nullptr)
+    return;
+  leave(address(block));
+  std::free(block);
+}
 
 // A library linked statically with mingw's C++ runtime keeps about 19 KB of that runtime (its
 // emergency exception buffer among it) from every load.

@@ -1,7 +1,8 @@
 // Windows: a job runs in this program started again (check --job NAME --job-input FILE --result-file
 // FILE), which writes its framed end to the result file; its standard output and error go to a
-// temporary file when captured; a crash there ends it at once and leaves its last activity and
-// verdict beside the result file.
+// temporary file when captured. Its last activity and verdict are kept in memory shared with the
+// checker (a mapping named after the result file), so that they survive however it ends: a crash,
+// an exit, an abort.
 #include <windows.h>
 
 #include <cstdio>
@@ -18,19 +19,25 @@ namespace vorn_host {
 namespace check {
 
 namespace {
-char activity[2048];
-char verdict[512];
-char activityFile[MAX_PATH];
+// The shared notes: the last activity, then the verdict. A job not started by runApart notes into
+// a page of its own.
+const std::size_t notesSize = 4096, verdictAt = 3072;
+char ownNotes[notesSize];
+char *notes = ownNotes;
 
-void writeNote(const char *suffix, const char *text) {
-  char name[MAX_PATH + 16];
-  std::snprintf(name, sizeof name, "%s%s", activityFile, suffix);
-  HANDLE f = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    WriteFile(f, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr);
-    CloseHandle(f);
-  }
+// The mapping's name, from the job's process id and its result file's name (no backslash may appear
+// in it).
+std::string notesName(DWORD job, const std::string &resultFile) {
+  const std::size_t slash = resultFile.find_last_of("\\/");
+  return "Local\\vorn-check-" + std::to_string(job) + "-" +
+         resultFile.substr(slash == std::string::npos ? 0 : slash + 1);
+}
+
+void putText(std::size_t at, std::size_t room, const char *text, std::size_t n) {
+  if (n > room - 1)
+    n = room - 1;
+  std::memcpy(notes + at, text, n);
+  notes[at + n] = '\0';
 }
 
 LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
@@ -38,10 +45,6 @@ LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
   if (e->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && e->NumberParameters >= 2 &&
       retiredAddress(reinterpret_cast<const void *>(e->ExceptionInformation[1])))
     noteVerdict(readAfterHandBack);
-  if (activityFile[0] != '\0') {
-    writeNote(".activity", activity);
-    writeNote(".verdict", verdict);
-  }
   TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -79,19 +82,9 @@ std::string temporaryFile() {
 }
 } // namespace
 
-void noteActivity(const std::string &what) {
-  const std::size_t n = what.size() < sizeof activity - 1 ? what.size() : sizeof activity - 1;
-  std::memcpy(activity, what.data(), n);
-  activity[n] = '\0';
-}
+void noteActivity(const std::string &what) { putText(0, verdictAt, what.data(), what.size()); }
 
-void noteVerdict(const char *rule) {
-  std::size_t n = std::strlen(rule);
-  if (n > sizeof verdict - 1)
-    n = sizeof verdict - 1;
-  std::memcpy(verdict, rule, n);
-  verdict[n] = '\0';
-}
+void noteVerdict(const char *rule) { putText(verdictAt, notesSize - verdictAt, rule, std::strlen(rule)); }
 
 apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture) {
   apart_end end;
@@ -105,6 +98,9 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     return end;
   }
   std::ofstream(inputFile, std::ios::binary) << job.input;
+  // The job's notes, made once it exists (its process id names them) and before it runs.
+  HANDLE sharedNotes = nullptr;
+  char *seen = nullptr;
   std::string line = quoteArgument(self);
   for (const std::string &a : optionArguments(o))
     line += " " + quoteArgument(a);
@@ -127,7 +123,9 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   }
   PROCESS_INFORMATION process;
   std::fflush(nullptr);
-  if (!CreateProcessA(self, buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+  // Started suspended, so that the notes it opens by its own process id exist before it runs.
+  if (!CreateProcessA(self, buffer.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
     end.words = "could not be started (Windows error " + std::to_string(GetLastError()) + ")";
     if (output != INVALID_HANDLE_VALUE)
       CloseHandle(output);
@@ -135,6 +133,11 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     DeleteFileA(resultFile.c_str());
     return end;
   }
+  sharedNotes = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, notesSize,
+                                   notesName(process.dwProcessId, resultFile).c_str());
+  if (sharedNotes != nullptr)
+    seen = static_cast<char *>(MapViewOfFile(sharedNotes, FILE_MAP_READ, 0, 0, notesSize));
+  ResumeThread(process.hThread);
   const DWORD wait = seconds == 0 || seconds > 4000000ul ? INFINITE : static_cast<DWORD>(seconds * 1000);
   const bool timedOut = WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
   if (timedOut) {
@@ -148,12 +151,16 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   if (output != INVALID_HANDLE_VALUE)
     CloseHandle(output);
   const std::string framed = readFile(resultFile);
-  end.activity = readFile(resultFile + ".activity");
-  end.verdict = readFile(resultFile + ".verdict");
+  if (seen != nullptr) {
+    end.activity.assign(seen, strnlen(seen, verdictAt));
+    end.verdict.assign(seen + verdictAt, strnlen(seen + verdictAt, notesSize - verdictAt));
+    UnmapViewOfFile(seen);
+  }
+  if (sharedNotes != nullptr)
+    CloseHandle(sharedNotes);
   if (capture)
     end.captured = readFile(outputFile);
-  for (const std::string &f :
-       {inputFile, resultFile, resultFile + ".activity", resultFile + ".verdict", outputFile})
+  for (const std::string &f : {inputFile, resultFile, outputFile})
     if (!f.empty())
       DeleteFileA(f.c_str());
   char how[96];
@@ -170,14 +177,19 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     end.ended = apart_end::how::exited;
     end.code = static_cast<int>(code);
     end.words = "ended the process with exit status " + std::to_string(code);
+    // abort's status. A component DLL carries a C++ runtime of its own, whose unwinder cannot pass
+    // the host's frames: an exception leaving it ends in that runtime's terminate, then abort.
+    if (code == 3)
+      end.words += " (abort: an exception that left the component ends so here)";
   }
   return end;
 }
 
 int serveJob(const check_options &o) {
-  const std::string name = o.resultFile;
-  if (name.size() < sizeof activityFile)
-    std::memcpy(activityFile, name.c_str(), name.size() + 1);
+  if (HANDLE shared =
+          OpenFileMappingA(FILE_MAP_WRITE, FALSE, notesName(GetCurrentProcessId(), o.resultFile).c_str()))
+    if (void *view = MapViewOfFile(shared, FILE_MAP_WRITE, 0, 0, notesSize))
+      notes = static_cast<char *>(view); // kept mapped until the process ends
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(endOnCrash);
   const apart_job job{o.job, readFile(o.jobInput)};

@@ -42,8 +42,11 @@ if(failing_count GREATER 0)
   list(GET FAILING 0 first_failing)
 endif()
 
-# A check this platform declares a limitation of shows KNOWN for every component, this one's fault too.
-list(REMOVE_ITEM FAILING ${PLATFORM_FAILING})
+# A check this platform declares a limitation of shows KNOWN for every component, this one's fault too;
+# a component that ends the process still crashes it.
+if(failing_count EQUAL 1)
+  list(REMOVE_ITEM FAILING ${PLATFORM_FAILING})
+endif()
 # A platform's known limitation is reported KNOWN and does not fail the run.
 set(not_passing ${FAILING})
 set(expected_rc 0)

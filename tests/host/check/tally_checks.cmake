@@ -64,10 +64,16 @@ vorn_tally_check(hangs_at_creation FAILING creates SKIP_OTHERS PASSING loads exp
   EXPECT "^CRASH +creates: the component did not return: the process ran out of time \\(2 s\\)")
 # A component that ends the process is reported, as CRASH with the step, by every check that reaches
 # the step (these three from a life's third click, the request "clear" and numbered event 5); the
-# first with the shortest sequence that ends it.
+# first one's line is matched.
 vorn_tally_check(crash_third_click FAILING ownership soak
   EXPECT "^CRASH +ownership: .* at step 3: control panel '1' id 'add' text 'click'.*shortest \\(3 steps\\)")
 vorn_tally_check(exits_mid_life FAILING null-host reply-blocks ownership deletion reloads soak
   EXPECT "^CRASH +null-host: the component ended the process with exit status 0 while delivering the request 'clear[^']*' with a null host")
-vorn_tally_check(throws FAILING null-host message-types ownership deletion reloads soak
-  EXPECT "^CRASH +null-host: an exception left the component: threw std::runtime_error: tally: numbered event 5 while delivering")
+# On Windows the DLL's own C++ runtime ends the process (terminate, abort) before the checker's
+# frames are reached.
+set(tally_thrown "an exception left the component: threw std::runtime_error: tally: numbered event 5")
+if(WIN32)
+  set(tally_thrown "the component ended the process with exit status 3 \\(abort: an exception that left the component ends so here\\)")
+endif()
+vorn_tally_check(throws FAILING message-types null-host ownership deletion reloads soak
+  EXPECT "^CRASH +message-types: ${tally_thrown} while delivering type 4 with the number 5")
