@@ -38,15 +38,33 @@ void install() {
     for (int s : guarded_signals)
       sigaction(s, &action, nullptr);
   });
-  thread_local std::vector<char> altStack;
-  if (altStack.empty()) {
-    altStack.resize(1 << 16);
-    stack_t st;
-    std::memset(&st, 0, sizeof st);
-    st.ss_sp = altStack.data();
-    st.ss_size = altStack.size();
-    sigaltstack(&st, nullptr);
-  }
+  // A thread that has a signal stack already (a sanitizer gives each thread one) keeps it; one made
+  // here is taken away again before its memory goes, when the thread ends.
+  struct own_stack {
+    std::vector<char> memory;
+    ~own_stack() {
+      if (memory.empty())
+        return;
+      stack_t off;
+      std::memset(&off, 0, sizeof off);
+      off.ss_flags = SS_DISABLE;
+      sigaltstack(&off, nullptr);
+    }
+  };
+  thread_local own_stack stack;
+  thread_local bool checked = false;
+  if (checked)
+    return;
+  checked = true;
+  stack_t current;
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;
+  stack.memory.resize(1 << 16);
+  stack_t st;
+  std::memset(&st, 0, sizeof st);
+  st.ss_sp = stack.memory.data();
+  st.ss_size = stack.memory.size();
+  sigaltstack(&st, nullptr);
 }
 } // namespace
 

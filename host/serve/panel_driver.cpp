@@ -74,26 +74,31 @@ void panel_driver::publishStatus(const std::string &detail) {
 
 bool panel_driver::createRunner() {
   runner_ = std::make_unique<session_runner>(sinks_, runnerErrors_);
-  parser_ = std::make_unique<session_parser>(path_);
   page_.watch(&runner_->host().panels());
-  done_.clear();
-  creationSent_.clear();
   hub_.publish({{"kind", "panels"}, {"panels", json::array()}});
   bool loaded = false;
   const int signal = runGuarded([&] { loaded = runner_->start(library_, path_); });
+  return lifeBegun(0, loaded, signal, "its creation");
+}
+
+bool panel_driver::lifeBegun(std::size_t before, bool created, int signal, const std::string &where) {
   flushErrors();
-  if (!loaded && signal == 0) {
+  parser_ = std::make_unique<session_parser>(path_); // a new life: messages may reach it again
+  done_.clear();
+  creationSent_.clear();
+  if (!created && signal == 0) {
     state_ = "not loaded";
     page_.hostLine("   ERROR the library could not be loaded; rebuild it and reload", "error");
     publishStatus("the library could not be loaded");
     return false;
   }
   ++lives_;
-  for (const message &m : runner_->host().transcript())
-    if (m.way == direction::to_host && m.type == vorn_msg_command && m.data)
-      creationSent_.push_back(*m.data);
+  const std::vector<message> &t = runner_->host().transcript();
+  for (std::size_t i = before; i < t.size(); ++i)
+    if (t[i].way == direction::to_host && t[i].type == vorn_msg_command && t[i].data)
+      creationSent_.push_back(*t[i].data);
   if (signal != 0) {
-    crashed(signal, "its creation");
+    crashed(signal, where);
     return true;
   }
   state_ = runner_->host().component() != nullptr ? "live" : "deleted";
@@ -103,8 +108,19 @@ bool panel_driver::createRunner() {
 
 bool panel_driver::start() { return createRunner(); }
 
+namespace {
+// The components that crashed: beyond use, never called or deleted again, but kept here rather
+// than lost (a leak checker sees them held, not leaked).
+std::vector<vorn_client_callback *> &abandonedComponents() {
+  static auto *all = new std::vector<vorn_client_callback *>();
+  return *all;
+}
+} // namespace
+
 void panel_driver::crashed(int signal, const std::string &where) {
-  runner_->host().attach(nullptr); // beyond use: never called or deleted again
+  if (runner_->host().component() != nullptr)
+    abandonedComponents().push_back(runner_->host().component());
+  runner_->host().attach(nullptr);
   state_ = "crashed";
   ++crashes_;
   const std::string text = "the component crashed: " + signalText(signal) + " at " + where +
@@ -116,19 +132,33 @@ void panel_driver::crashed(int signal, const std::string &where) {
 }
 
 job_result panel_driver::createAgain(bool reloadLibrary) {
-  if (!reloadLibrary && state_ == "live")
-    return refused("the component is there; delete it first, or reload the library");
-  if (runner_ && state_ != "not loaded") {
-    page_.hostLine(reloadLibrary ? "-- the library is loaded again" : "-- the component is created again",
-                   "step");
-    const int signal = runGuarded([&] { runner_->finish(); });
-    flushErrors();
-    if (signal != 0)
-      runner_->host().attach(nullptr);
+  if (!reloadLibrary && state_ != "deleted")
+    return refused(state_ == "live" ? "the component is there; delete it first, or reload the library"
+                                    : "the component " + state_ + "; reload the library to go on");
+  if (!runner_ || state_ == "crashed" || state_ == "not loaded") {
+    // A crash may have left the runner's ledger and link mid-call: a new runner starts clean.
+    if (runner_) {
+      page_.hostLine("-- the library is loaded again", "step");
+      runGuarded([&] { runner_->finish(); });
+      flushErrors();
+    }
+    runner_.reset(); // unloads the library, so that a rebuilt one is read afresh
+    if (!createRunner())
+      return refused("the library could not be loaded");
+  } else {
+    if (state_ == "live") { // deleted as a step of its own, so that its AS is not the next life's
+      const job_result deleted = runLines({"delete"});
+      if (!deleted.ok)
+        return deleted;
+    }
+    const std::string where = "page:" + std::to_string(++pageSteps_);
+    const std::size_t before = runner_->host().transcript().size();
+    bool created = false;
+    const int signal =
+        runGuarded([&] { created = reloadLibrary ? runner_->reload(where) : runner_->create(where); });
+    if (!lifeBegun(before, created, signal, where))
+      return refused("the library could not be loaded");
   }
-  runner_.reset(); // unloads the library, so that a rebuilt one is read afresh
-  if (!createRunner())
-    return refused("the library could not be loaded");
   if (state_ == "crashed")
     return refused("the component crashed while it was created");
   return {};

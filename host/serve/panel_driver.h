@@ -59,7 +59,11 @@ private:
   // Runs a parsed step; false when the component crashed in it.
   bool runStep(const session_step &step, const std::string &line, const std::string &where);
   job_result createAgain(bool reloadLibrary);
+  // Makes a new runner, loads the library and creates the component.
   bool createRunner();
+  // After a creation whose commands follow transcript entry `before`: a new life, or a library that
+  // did not load (`created` false), or a crash there. False when the library did not load.
+  bool lifeBegun(std::size_t before, bool created, int signal, const std::string &where);
   void crashed(int signal, const std::string &where);
   // The control named by the action, or null with the reason in `error`.
   const control *findControl(const nlohmann::json &action, std::string &panelId, std::string &controlId,

@@ -4,6 +4,7 @@ component that crashes or hangs, reported on the terminal and to the page."""
 import json
 import os
 import re
+import shutil
 import socket
 import sys
 import time
@@ -171,10 +172,37 @@ class SessionFirst(unittest.TestCase):
             self.assertTrue(r.stderr, command)
 
 
+class Reload(unittest.TestCase):
+    def test_a_rebuilt_library_is_read_afresh_and_a_broken_one_reported(self):
+        library = os.path.join(ARGS.scratch, "Rebuilt.so")
+        shutil.copyfile(ARGS.vantrel, library)
+        serve = serve_support.Serve(ARGS.host, library, "--path", os.path.join(ARGS.source, "component"))
+        try:
+            broken = library + ".new"
+            with open(broken, "w") as f:
+                f.write("not a library\n")
+            os.replace(broken, library)  # as a build replaces its output
+            status, answer = serve.act({"op": "reload"})
+            self.assertEqual(status, 400)
+            self.assertIn("could not be loaded", answer["error"])
+            self.assertEqual(first_event(serve)["status"]["component"], "not loaded")
+            serve.wait_stderr("Rebuilt.so")
+            self.assertIn("not loaded", serve.act({"op": "numbered", "number": 1})[1]["error"])
+            shutil.copyfile(ARGS.vantrel, broken)
+            os.replace(broken, library)
+            self.assertEqual(serve.act({"op": "reload"})[1]["ok"], True)
+            self.assertEqual(serve.act({"op": "event", "panel": "1", "control": "1", "text": "click"})[0], 200)
+            event = first_event(serve)
+            self.assertEqual(event["status"]["component"], "live")
+            self.assertEqual(event["status"]["lives"], 2)
+        finally:
+            self.assertEqual(serve.stop(), 0, serve.stderr())
+
+
 class Faults(unittest.TestCase):
     def start(self, *options):
         return serve_support.Serve(ARGS.host, ARGS.troubled, "--path", os.path.join(ARGS.source, "component"),
-                                   *options)
+                                   *options, leaks_checked=False)
 
     def test_a_crash_is_reported_and_the_library_can_be_reloaded(self):
         serve = self.start()

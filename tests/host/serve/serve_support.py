@@ -25,9 +25,12 @@ def arguments(extra=()):
 
 
 class Serve:
-    def __init__(self, host, library, *options, start_timeout=20):
+    def __init__(self, host, library, *options, start_timeout=20, leaks_checked=True):
+        env = dict(os.environ)
+        if not leaks_checked:  # a caught crash loses what the frames it jumped out of held
+            env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.proc = subprocess.Popen([host, "serve", library, "--port", "0", *options],
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         self.out, self.err = [], []
         self._readers = [threading.Thread(target=self._read, args=(self.proc.stdout, self.out), daemon=True),
                          threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True)]

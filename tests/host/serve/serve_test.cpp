@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include "serve/crash_guard.h"
 #include "serve/event_hub.h"
@@ -217,8 +218,11 @@ TEST(EventHub, APageTooFarBehindGetsASnapshotAndAClosedHubEndsEveryWait) {
 }
 
 TEST(CrashGuard, CatchesAFaultInTheCallAndLetsTheThreadGoOn) {
-  volatile char *volatile nowhere = nullptr;
-  EXPECT_EQ(runGuarded([&] { (void)*nowhere; }), SIGSEGV);
+  // A page that may not be read: a bad memory access that no sanitizer reports first.
+  void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(page, MAP_FAILED);
+  EXPECT_EQ(runGuarded([&] { (void)*static_cast<volatile char *>(page); }), SIGSEGV);
+  munmap(page, 4096);
   EXPECT_EQ(runGuarded([] { std::abort(); }), SIGABRT);
   int ran = 0;
   EXPECT_EQ(runGuarded([&] { ++ran; }), 0);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <sys/mman.h>
+
 #include "vorn_client_callback.h"
 
 #if defined(_WIN32)
@@ -15,7 +17,11 @@
 
 namespace {
 volatile bool forever = true;
-volatile char *volatile nowhere = nullptr;
+// A page that may not be read: reading it is a bad memory access that no sanitizer reports first.
+volatile char *unreadable() {
+  static void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return static_cast<volatile char *>(page);
+}
 
 class troubled_component : public vorn_client_callback {
 public:
@@ -29,7 +35,7 @@ public:
       return nullptr;
     switch (reinterpret_cast<std::intptr_t>(data)) {
     case 11:
-      return reinterpret_cast<void *>(static_cast<std::intptr_t>(*nowhere));
+      return reinterpret_cast<void *>(static_cast<std::intptr_t>(*unreadable()));
     case 12:
       std::abort();
     case 13:
