@@ -182,7 +182,8 @@ class Vantrel(PageTest):
         wait_for(d, lambda: d.find_element(By.ID, "state").text == "live", "the live state")
         wait_for(d, lambda: self.value("11") == "", "a fresh panel")
         d.find_element(By.ID, "reload").click()
-        wait_for(d, lambda: "the library is loaded again" in self.transcript(), "the reload")
+        wait_for(d, lambda: self.transcript().count("create the component with path") == 3, "the reload")
+        wait_for(d, lambda: d.find_element(By.ID, "state").text == "live", "the live state after the reload")
 
     def test_click_to_screen_and_events_through_the_channel(self):
         d = self.d
