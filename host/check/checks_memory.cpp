@@ -23,14 +23,16 @@ std::string growth(const heap_figures &before, const heap_figures &after) {
   return "heap " + describe(before) + " before, " + describe(after) + " after";
 }
 
-bool same(const heap_figures &a, const heap_figures &b) {
-  return a.blocks == b.blocks && a.bytes == b.bytes && a.system == b.system;
-}
-
 // glibc's per-thread cache keeps a few freed chunks of each size, which mallinfo2 counts as in use:
 // as a component's use varies the sizes freed, the bytes in malloc rise by up to about a kilobyte
 // and then stay. The operator new figures are exact.
 const std::size_t cachedSystemBytes = 4096;
+
+// Nothing left behind: the same live blocks and bytes, and the bytes in malloc (which also see blocks
+// the probe does not, such as the memalign family's) within what its cache keeps.
+bool same(const heap_figures &a, const heap_figures &b) {
+  return a.blocks == b.blocks && a.bytes == b.bytes && b.system <= a.system + cachedSystemBytes;
+}
 
 // The heap's change from one moment to another, which may be negative.
 struct heap_change {

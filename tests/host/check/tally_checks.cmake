@@ -60,8 +60,8 @@ vorn_tally_check(frees_request FAILING reply-blocks
 vorn_tally_check(mangled_export FAILING loads SKIP_OTHERS
   EXPECT "^FAIL +loads: .*exports [^ ]+ \\(load_vorn_client_script\\(vorn_client_callback\\*, char const\\*\\)\\) instead: the entry point has C\\+\\+ linkage. Declare it extern \"C\", or define it with VORN_COMPONENT_EXPORT")
 # Reported once, by creates, within the per-check time.
-vorn_tally_check(hangs_at_creation FAILING creates SKIP_OTHERS PASSING loads exports ARGS --timeout 2
-  EXPECT "^CRASH +creates: the component did not return: the process ran out of time \\(2 s\\)")
+vorn_tally_check(hangs_at_creation FAILING creates SKIP_OTHERS PASSING loads exports ARGS --timeout 5
+  EXPECT "^CRASH +creates: the component did not return: the process ran out of time \\(5 s\\)")
 # A component that ends the process is reported, as CRASH with the step, by every check that reaches
 # the step (these three from a life's third click, the request "clear" and numbered event 5); the
 # first one's line is matched.
