@@ -194,7 +194,11 @@ void panel_server::impl::routes() {
   http.set_payload_max_length(limits.bodyLimit);
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
-  http.set_keep_alive_timeout(5);
+  // A browser keeps connections open, some opened ahead of need: closed after a short wait, one could
+  // be closed just as a request goes out on it, and the page's action would fail. Each open connection
+  // holds a thread of the pool meanwhile, so the pool has room for a few pages.
+  http.set_keep_alive_timeout(60);
+  http.new_task_queue = [] { return new httplib::ThreadPool(32); };
   http.set_keep_alive_max_count(10000); // the page sends its actions on few connections
   http.set_tcp_nodelay(true);           // each event goes out as it is written, not 40 ms later
   http.set_default_headers({{"Cache-Control", "no-store"},

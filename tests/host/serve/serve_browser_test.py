@@ -88,6 +88,9 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(errors, [])
         finally:
             self.status = self.serve.stop()
+            # What the host wrote, for a failure's reader.
+            with open(os.path.join(ARGS.scratch, self.id().split(".", 1)[1] + ".log"), "w") as f:
+                f.write(self.serve.stdout() + "\n--- standard error ---\n" + self.serve.stderr())
             shutil.rmtree(self.profile, ignore_errors=True)
 
     def text(self, control_id, inner=".text"):
@@ -192,11 +195,15 @@ class Vantrel(PageTest):
         times = d.execute_async_script("""
             const [n, done] = [arguments[0], arguments[arguments.length - 1]];
             const q = (c, s) => document.querySelector(`[data-panel="1"][data-control="${c}"] ${s}`);
-            const until = (cond) => new Promise((resolve, reject) => {
+            const until = (cond, what) => new Promise((resolve, reject) => {
               if (cond()) return resolve();
               const o = new MutationObserver(() => { if (cond()) { o.disconnect(); resolve(); } });
               o.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
-              setTimeout(() => { o.disconnect(); reject(new Error('no change within 5 s')); }, 5000);
+              setTimeout(() => {
+                o.disconnect();
+                if (cond()) return resolve(); // changed without a mutation seen
+                reject(new Error('no change within 5 s: ' + what() + ' ' + JSON.stringify(window.vornStats)));
+              }, 5000);
             });
             const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
             (async () => {
@@ -205,10 +212,12 @@ class Vantrel(PageTest):
                 const value = 'click ' + i;
                 const typed = await act({ op: 'type', panel: '1', control: '11', value: value });
                 if (!typed.ok) throw new Error(typed.error);
-                await until(() => q('21', '.text').textContent === value);
+                await until(() => q('21', '.text').textContent === value,
+                            () => 'control 21 shows ' + JSON.stringify(q('21', '.text').textContent) + ', not ' + value);
                 const t0 = performance.now();
                 q('2', 'button').click();
-                await until(() => q('22', '.text').textContent === value);
+                await until(() => q('22', '.text').textContent === value,
+                            () => 'control 22 shows ' + JSON.stringify(q('22', '.text').textContent) + ', not ' + value);
                 const changed = performance.now();
                 await frame();
                 times.push([changed - t0, performance.now() - t0]);

@@ -143,8 +143,13 @@ class SessionFirst(unittest.TestCase):
                     "request myParam=${path}\n")
         serve = serve_support.Serve(ARGS.host, ARGS.vantrel, "--session", first)
         try:
-            event = first_event(serve)
-            texts = [line["text"] for line in event["lines"]]
+            # The session plays on the component thread while the page may already open.
+            deadline = time.monotonic() + 10
+            while True:
+                texts = [line["text"] for line in first_event(serve)["lines"]]
+                if any("first.session:4: request" in t for t in texts) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.05)
             self.assertIn("   ok   expect property 1 11 text=Hello from Parent", texts)
             self.assertEqual(serve.act({"op": "numbered", "number": 99})[1]["ok"], True)
             saved = serve.session()
