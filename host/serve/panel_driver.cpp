@@ -133,8 +133,9 @@ void panel_driver::crashed(int signal, const std::string &where) {
 
 job_result panel_driver::createAgain(bool reloadLibrary) {
   if (!reloadLibrary && state_ != "deleted")
-    return refused(state_ == "live" ? "the component is there; delete it first, or reload the library"
-                                    : "the component " + state_ + "; reload the library to go on");
+    return refused(state_ == "live"      ? "the component is there; delete it first, or reload the library"
+                   : state_ == "crashed" ? "the component crashed; reload the library to go on"
+                                         : "the library is not loaded; rebuild it and reload");
   if (!runner_ || state_ == "crashed" || state_ == "not loaded") {
     // A crash may have left the runner's ledger and link mid-call: a new runner starts clean.
     if (runner_) {
