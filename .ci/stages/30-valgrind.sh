@@ -6,5 +6,5 @@ for build in build/default build/i686; do
   for test in component_test script_helper_test; do
     memcheck "$build/tests/$test" --gtest_brief=1
   done
-  memcheck --trace-children=yes "$build/host/vorn-host" check "$build/component/Vantrel.so" --only soak
+  memcheck --trace-children=yes "$build/host/cli/vorn-host" check "$build/component/Vantrel.so" --only soak --timeout 0
 done

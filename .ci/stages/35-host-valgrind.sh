@@ -4,7 +4,7 @@ set -euo pipefail
 . .ci/memcheck.sh
 for build in build/default build/i686; do
   memcheck "$build/tests/host_test" --gtest_brief=1
-  memcheck "$build/host/vorn-host" run "$build/component/Vantrel.so" examples/vantrel_demo.session
-  memcheck "$build/host/vorn-host" run "$build/examples/alarm_panel/AlarmPanel.so" \
+  memcheck "$build/host/cli/vorn-host" run "$build/component/Vantrel.so" examples/vantrel_demo.session
+  memcheck "$build/host/cli/vorn-host" run "$build/examples/alarm_panel/AlarmPanel.so" \
     examples/alarm_panel/alarm_panel.session
 done
