@@ -13,10 +13,12 @@ cmake --build --preset asan
 # - reply blocks from new[] handed to the helper's free (empty_reply_block, oversized_reply_block):
 #   ASan reports the allocator mismatch first;
 # - the tally's oversized malloc reply: under a sanitizer only new's blocks have a known size;
+# - check_vantrel: its reloads (see below); the loop below runs Vantrel's other checks, larger;
 # - checker_test's rule fixtures leave a reply block unfreed (a leak by design): it runs without
 #   leak detection.
 left_out='check_tally_frees_request|check_tally_reply_freed_twice|check_tally_reads_after_release'
-left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_oversized_reply|checker_test'
+left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_oversized_reply|check_vantrel'
+left_out+='|checker_test'
 ctest --preset asan --parallel "$(nproc)" -E "^($left_out)\$"
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -R '^checker_test$'
 

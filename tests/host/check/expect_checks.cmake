@@ -32,6 +32,11 @@ endif()
 string(REPLACE "," ";" FAILING "${FAILING}")
 string(REPLACE "," ";" PASSING "${PASSING}")
 string(REPLACE "," ";" ARGS "${ARGS}")
+# Outcomes are judged here, not speed: a check that shrinks a failure under a sanitizer, wine or a
+# loaded machine may take minutes. A test of hangs gives its own --timeout.
+if(NOT "--timeout" IN_LIST ARGS)
+  list(APPEND ARGS --timeout 300)
+endif()
 foreach(f IN LISTS FAILING PASSING)
   if(NOT f IN_LIST names)
     message(FATAL_ERROR "no check named ${f}")

@@ -40,7 +40,8 @@ const char *const panel = "1";
 
 vorn_string decimal(int value) { return vorn_string(value, 0, 0, 10); }
 
-// Blocks lost on purpose are kept reachable through a volatile pointer, so no optimiser drops them.
+// Each block lost on purpose goes through a volatile pointer (the one before it is lost), so no
+// optimiser drops the allocation.
 void *volatile lost = nullptr;
 
 // Whether the fault makes this component return reply blocks of its own instead of the helper's.
