@@ -23,7 +23,7 @@ public:
   explicit event_hub(std::size_t logSize = 8192, std::size_t lineLimit = 20000)
       : logSize_(logSize), lineLimit_(lineLimit) {}
 
-  // Event kinds, each an object with "kind" and its fields (texts in UTF-8, see text8.h):
+  // Event kinds, each an object with "kind" and its fields (texts in UTF-8, see text/json_text.h):
   //   lines    {"lines": [{"text", "mark"}]}           transcript lines
   //   panel    {"panel": {"id", "file", "controls": [{"id", "properties": [[name, value]]}]}}
   //   property {"panel", "control", "name", "value"}

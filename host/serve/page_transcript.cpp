@@ -2,7 +2,7 @@
 
 #include "link/command_text.h"
 #include "message_types.h"
-#include "serve/text8.h"
+#include "text/json_text.h"
 
 namespace vorn_host {
 
@@ -13,10 +13,10 @@ json panelJson(const panel &p) {
   for (const control &c : p.controls) {
     json properties = json::array();
     for (const auto &property : c.properties)
-      properties.push_back(json::array({bytesToUtf8(property.first), bytesToUtf8(property.second)}));
-    controls.push_back({{"id", bytesToUtf8(c.id)}, {"properties", std::move(properties)}});
+      properties.push_back(json::array({utf8Text(property.first), utf8Text(property.second)}));
+    controls.push_back({{"id", utf8Text(c.id)}, {"properties", std::move(properties)}});
   }
-  return {{"id", bytesToUtf8(p.id)}, {"file", bytesToUtf8(p.file)}, {"controls", std::move(controls)}};
+  return {{"id", utf8Text(p.id)}, {"file", utf8Text(p.file)}, {"controls", std::move(controls)}};
 }
 
 json panelsJson(const panel_model &panels) {
@@ -35,7 +35,7 @@ void page_transcript::publish(const char *mark) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos)
       end = text.size();
-    lines.push_back({{"text", bytesToUtf8(text.substr(start, end - start))}, {"mark", mark}});
+    lines.push_back({{"text", utf8Text(text.substr(start, end - start))}, {"mark", mark}});
     start = end + 1;
   }
   if (!lines.empty())
@@ -94,10 +94,10 @@ void page_transcript::panelChanged(const message &m) {
     const std::string *value = target ? target->find(c.property) : nullptr;
     if (value != nullptr)
       hub_.publish({{"kind", "property"},
-                    {"panel", bytesToUtf8(p->id)},
-                    {"control", bytesToUtf8(target->id)},
-                    {"name", bytesToUtf8(std::string(c.property))},
-                    {"value", bytesToUtf8(*value)}});
+                    {"panel", utf8Text(p->id)},
+                    {"control", utf8Text(target->id)},
+                    {"name", utf8Text(std::string(c.property))},
+                    {"value", utf8Text(*value)}});
   }
 }
 

@@ -6,7 +6,7 @@
 #include "message_types.h"
 #include "serve/crash_guard.h"
 #include "serve/session_text.h"
-#include "serve/text8.h"
+#include "text/json_text.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {
@@ -36,7 +36,7 @@ bool textField(const json &action, const char *name, bool required, std::string 
     error = std::string("\"") + name + "\" must be a text";
     return false;
   }
-  if (!utf8ToBytes(found->get_ref<const std::string &>(), out, error)) {
+  if (!bytesFromUtf8(found->get_ref<const std::string &>(), out, error)) {
     error = std::string("\"") + name + "\": " + error;
     return false;
   }
@@ -61,10 +61,10 @@ void panel_driver::flushErrors() {
 }
 
 void panel_driver::publishStatus(const std::string &detail) {
-  json status = {{"library", bytesToUtf8(library_)},
-                 {"path", bytesToUtf8(path_)},
+  json status = {{"library", utf8Text(library_)},
+                 {"path", utf8Text(path_)},
                  {"component", state_},
-                 {"detail", bytesToUtf8(detail)},
+                 {"detail", utf8Text(detail)},
                  {"lives", lives_}};
   if (status == lastStatus_)
     return; // pages are told of changes only
@@ -170,14 +170,10 @@ const control *panel_driver::findControl(const json &action, std::string &panelI
   if (!textField(action, "panel", true, panelId, error) ||
       !textField(action, "control", true, controlId, error))
     return nullptr;
-  const panel *p = runner_->host().panels().find(panelId);
-  if (p == nullptr) {
-    error = "no panel " + quote(panelId) + " is shown";
-    return nullptr;
-  }
-  const control *c = p->find(controlId);
+  std::string missing;
+  const control *c = runner_->host().panels().findControl(panelId, controlId, missing);
   if (c == nullptr) {
-    error = "panel " + panelId + " has no control " + quote(controlId);
+    error = utf8Text(missing); // the page's texts are UTF-8, the host's 8-bit
     return nullptr;
   }
   if (!isWord(panelId) || !isWord(controlId)) {
@@ -255,7 +251,7 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
     bool isStep = false;
     std::string error;
     if (!parser_->parseLine(line, pageSteps_ + 1, step, isStep, error))
-      return refused("not a step: " + error);
+      return refused("not a step: " + utf8Text(error));
     if (!isStep)
       return refused("not a step: the line is empty or a comment");
     if (isExpectation(step.kind) || step.kind == step_kind::show)
@@ -272,10 +268,10 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
     const done_step &done = done_.back();
     json sent = json::array();
     for (const std::string &c : done.sent)
-      sent.push_back(bytesToUtf8(c));
+      sent.push_back(utf8Text(c));
     result.value = {{"sent", std::move(sent)}};
     if (done.request)
-      result.value["reply"] = done.reply ? json(bytesToUtf8(*done.reply)) : json(nullptr);
+      result.value["reply"] = done.reply ? json(utf8Text(*done.reply)) : json(nullptr);
   }
   publishStatus();
   return result;
@@ -309,10 +305,10 @@ bool panel_driver::runStep(const session_step &step, const std::string &line, co
     const std::string *value = c ? c->find(step.name) : nullptr;
     if (value != nullptr)
       hub_.publish({{"kind", "property"},
-                    {"panel", bytesToUtf8(p->id)},
-                    {"control", bytesToUtf8(c->id)},
-                    {"name", bytesToUtf8(step.name)},
-                    {"value", bytesToUtf8(*value)}});
+                    {"panel", utf8Text(p->id)},
+                    {"control", utf8Text(c->id)},
+                    {"name", utf8Text(step.name)},
+                    {"value", utf8Text(*value)}});
   }
   if (step.kind == step_kind::remove)
     state_ = "deleted";

@@ -17,6 +17,12 @@ using json_object = nlohmann::ordered_json;
 
 // An 8-bit text as a JSON string value; null for no text.
 json_object jsonText(std::string_view bytes);
+// The same as UTF-8: every byte as the character of its number (U+0000 to U+00FF).
+std::string utf8Text(std::string_view bytes);
+// The inverse, for texts read from JSON: UTF-8 `text` back to bytes. False, with the reason in
+// `error`, for malformed UTF-8, a character above U+00FF (no byte stands for it) or a NUL (texts
+// cross the component boundary NUL-terminated).
+bool bytesFromUtf8(std::string_view text, std::string &bytes, std::string &error);
 json_object jsonTextOrNull(const std::optional<std::string> &bytes);
 
 // `value` in one line, ASCII only.

@@ -107,8 +107,8 @@ class Refusals(unittest.TestCase):
         cases = [
             ("{not json", 400, "not JSON"),
             ('"\xff"', 400, "not JSON"),
-            ('{"op":"event","panel":"1","control":"nope","text":"click"}', 400, 'has no control "nope"'),
-            ('{"op":"event","panel":"9","control":"1"}', 400, 'no panel "9"'),
+            ('{"op":"event","panel":"1","control":"nope","text":"click"}', 400, 'panel 1 has no control nope'),
+            ('{"op":"event","panel":"9","control":"1"}', 400, 'no panel 9 is shown'),
             ('{"op":"numbered","number":"x"}', 400, "whole number"),
             ('{"op":"launch"}', 400, 'unknown action "launch"'),
             ('{"op":"step","line":"expect sent AS"}', 400, "only steps that act"),

@@ -14,9 +14,9 @@
 #include "serve/panel_driver.h"
 #include "serve/request_guard.h"
 #include "serve/session_text.h"
-#include "serve/text8.h"
 #include "session/session.h"
 #include "session/session_runner.h"
+#include "text/json_text.h"
 
 namespace vorn_host {
 namespace {
@@ -27,11 +27,11 @@ TEST(Text8, EveryByteButNulRoundTripsThroughUtf8) {
   std::string all;
   for (int b = 1; b < 256; ++b)
     all += static_cast<char>(b);
-  const std::string utf8 = bytesToUtf8(all);
+  const std::string utf8 = utf8Text(all);
   EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
   EXPECT_EQ(json(utf8).dump().empty(), false); // valid UTF-8: nlohmann would throw otherwise
   std::string back, error;
-  ASSERT_TRUE(utf8ToBytes(utf8, back, error)) << error;
+  ASSERT_TRUE(bytesFromUtf8(utf8, back, error)) << error;
   EXPECT_EQ(back, all);
 }
 
@@ -47,7 +47,7 @@ TEST(Text8, RefusesWhatNoByteStandsFor) {
   };
   for (const auto &c : cases) {
     std::string out, error;
-    EXPECT_FALSE(utf8ToBytes(c.text, out, error)) << c.reason;
+    EXPECT_FALSE(bytesFromUtf8(c.text, out, error)) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
 }
@@ -316,8 +316,8 @@ TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
       {R"([1, 2])", "\"op\""},
       {R"({"panel":"1"})", "\"op\""},
       {R"({"op":"fly"})", "unknown action \"fly\""},
-      {R"({"op":"event","panel":"1","control":"99","text":"click"})", "has no control \"99\""},
-      {R"({"op":"event","panel":"7","control":"1"})", "no panel \"7\""},
+      {R"({"op":"event","panel":"1","control":"99","text":"click"})", "panel 1 has no control 99"},
+      {R"({"op":"event","panel":"7","control":"1"})", "no panel 7 is shown"},
       {R"({"op":"event","control":"1"})", "needs \"panel\""},
       {R"({"op":"event","panel":1,"control":"1"})", "\"panel\" must be a text"},
       {R"({"op":"type","panel":"1","control":"11"})", "needs \"value\""},
