@@ -135,7 +135,7 @@ int serve_main(int argc, char **argv) {
 
   event_hub hub;
   component_thread thread;
-  panel_driver driver(hub, std::cout, std::cerr, args.library, args.path);
+  panel_driver driver(hub, std::cout, std::cerr, args.library, args.path, STDOUT_FILENO, STDERR_FILENO);
   server_limits limits;
   limits.hangAfter = std::chrono::milliseconds(static_cast<long long>(args.hangSeconds * 1000));
   panel_server server(hub, thread, driver, limits);

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "message_types.h"
-#include "serve/crash_guard.h"
 #include "serve/session_text.h"
 #include "text/json_text.h"
 #include "text/text_escape.h"
@@ -45,11 +44,13 @@ bool textField(const json &action, const char *name, bool required, std::string 
 } // namespace
 
 panel_driver::panel_driver(event_hub &hub, std::ostream &terminal, std::ostream &errors, std::string library,
-                           std::string path)
+                           std::string path, int terminalFd, int errorsFd)
     : hub_(hub), errors_(errors), library_(std::move(library)), path_(std::move(path)), page_(hub),
       terminal_(terminal) {
   sinks_.add(page_);
   sinks_.add(terminal_);
+  faults_.addText(terminal, terminalFd);
+  faults_.addErrors(errors, errorsFd);
 }
 
 panel_driver::~panel_driver() { finish(); }
@@ -74,10 +75,11 @@ void panel_driver::publishStatus(const std::string &detail) {
 
 bool panel_driver::createRunner() {
   runner_ = std::make_unique<session_runner>(sinks_, runnerErrors_);
+  runner_->watch(&faults_);
   page_.watch(&runner_->host().panels());
   hub_.publish({{"kind", "panels"}, {"panels", json::array()}});
   bool loaded = false;
-  const int signal = runGuarded([&] { loaded = runner_->start(library_, path_); });
+  const int signal = guard_.catchingCrashes([&] { loaded = runner_->start(library_, path_); });
   return lifeBegun(0, loaded, signal, "its creation");
 }
 
@@ -123,7 +125,7 @@ void panel_driver::crashed(int signal, const std::string &where) {
   runner_->host().attach(nullptr);
   state_ = "crashed";
   ++crashes_;
-  const std::string text = "the component crashed: " + signalText(signal) + " at " + where +
+  const std::string text = "the component crashed: " + signalName(signal) + " at " + where +
                            "; it is abandoned, not deleted: reload the library to go on";
   page_.hostLine("   !! " + text, "fault");
   flushErrors();
@@ -140,7 +142,7 @@ job_result panel_driver::createAgain(bool reloadLibrary) {
     // A crash may have left the runner's ledger and link mid-call: a new runner starts clean.
     if (runner_) {
       page_.hostLine("-- the library is loaded again", "step");
-      runGuarded([&] { runner_->finish(); });
+      guard_.catchingCrashes([&] { runner_->finish(); });
       flushErrors();
     }
     runner_.reset(); // unloads the library, so that a rebuilt one is read afresh
@@ -155,8 +157,8 @@ job_result panel_driver::createAgain(bool reloadLibrary) {
     const std::string where = "page:" + std::to_string(++pageSteps_);
     const std::size_t before = runner_->host().transcript().size();
     bool created = false;
-    const int signal =
-        runGuarded([&] { created = reloadLibrary ? runner_->reload(where) : runner_->create(where); });
+    const int signal = guard_.catchingCrashes(
+        [&] { created = reloadLibrary ? runner_->reload(where) : runner_->create(where); });
     if (!lifeBegun(before, created, signal, where))
       return refused("the library could not be loaded");
   }
@@ -280,7 +282,7 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
 bool panel_driver::runStep(const session_step &step, const std::string &line, const std::string &where) {
   panel_host &host = runner_->host();
   const std::size_t before = host.transcript().size();
-  const int signal = runGuarded([&] { runner_->run(step, where); });
+  const int signal = guard_.catchingCrashes([&] { runner_->run(step, where); });
   done_step done;
   done.line = line;
   done.request = step.kind == step_kind::request || (step.kind == step_kind::raw && step.number == 3);
@@ -292,7 +294,7 @@ bool panel_driver::runStep(const session_step &step, const std::string &line, co
       done.reply = t[i].result;
   }
   if (signal != 0)
-    done.fault = signalText(signal);
+    done.fault = signalName(signal);
   done_.push_back(std::move(done));
   flushErrors();
   if (signal != 0) {
@@ -319,7 +321,7 @@ void panel_driver::play(const session_step &step, const std::string &where) {
   if (!runner_ || state_ == "crashed" || state_ == "not loaded")
     return;
   if (isExpectation(step.kind) || step.kind == step_kind::show) {
-    const int signal = runGuarded([&] { runner_->run(step, where); });
+    const int signal = guard_.catchingCrashes([&] { runner_->run(step, where); });
     flushErrors();
     if (signal != 0)
       crashed(signal, where);
@@ -333,7 +335,7 @@ void panel_driver::finish() {
   if (!runner_ || state_ == "not loaded")
     return;
   run_summary summary;
-  const int signal = runGuarded([&] { summary = runner_->finish(); });
+  const int signal = guard_.catchingCrashes([&] { summary = runner_->finish(); });
   flushErrors();
   lastPassed_ = summary.passed();
   if (signal != 0)

@@ -2,7 +2,9 @@
 // is made there): it loads the library, creates the component with a session runner, turns each of
 // the page's actions into session lines, parses them as a session file would be and runs them, and
 // keeps what each step sent and replied so that what was done can be saved as a passing session.
-// A component that crashes is caught (crash_guard.h), reported and abandoned.
+// Its calls are watched by the session layer's component_guard, as `vorn-host run`'s are: a crash
+// is caught (catchingCrashes), reported and the component abandoned; an exit() is reported as
+// `run` reports it (fault_report) and ends the host.
 #ifndef VORN_HOST_SERVE_PANEL_DRIVER_H
 #define VORN_HOST_SERVE_PANEL_DRIVER_H
 
@@ -16,6 +18,8 @@
 #include "serve/component_thread.h"
 #include "serve/event_hub.h"
 #include "serve/page_transcript.h"
+#include "session/component_guard.h"
+#include "session/fault_report.h"
 #include "session/session.h"
 #include "session/session_runner.h"
 
@@ -23,9 +27,10 @@ namespace vorn_host {
 
 class panel_driver {
 public:
-  // `terminal` gets the transcript as `run` prints it, `errors` the warnings and faults.
+  // `terminal` gets the transcript as `run` prints it, `errors` the warnings and faults;
+  // `terminalFd` and `errorsFd` are the files under them, for the report of an exit() (-1: none).
   panel_driver(event_hub &hub, std::ostream &terminal, std::ostream &errors, std::string library,
-               std::string path);
+               std::string path, int terminalFd = -1, int errorsFd = -1);
   ~panel_driver();
 
   // Loads the library and creates the component. False when the library cannot be loaded.
@@ -72,6 +77,8 @@ private:
 
   event_hub &hub_;
   std::ostream &errors_;
+  component_guard guard_{0}; // no time limit: a hang is reported by the server and waited out
+  fault_report faults_{guard_};
   std::string library_, path_;
   page_transcript page_;
   text_transcript terminal_;

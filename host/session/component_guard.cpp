@@ -150,6 +150,13 @@ void component_guard::arm(std::vector<fault_output> newOutputs, std::vector<faul
   armed = true;
 }
 
+int component_guard::catchingCrashes(const std::function<void()> &call) {
+  const int signal = catching(call);
+  if (signal != 0)
+    disarm(); // the call that armed it never got to disarm it
+  return signal;
+}
+
 void component_guard::disarm() {
   std::lock_guard<std::mutex> lock(watchMutex);
   armed = false;

@@ -11,10 +11,13 @@
 //   - signals: handlers for the fatal signals on an alternate stack (a stack overflow still reports).
 //     A fatal signal while no step is armed is passed on to the handler that was there before.
 //   - a hang:  a watchdog thread with the step's deadline.
+// A host that goes on after a crash (`vorn-host serve`) runs its calls in catchingCrashes(): a fatal
+// signal on that thread while armed then jumps back there instead of ending the process.
 // One guard at a time in a process.
 #ifndef VORN_HOST_COMPONENT_GUARD_H
 #define VORN_HOST_COMPONENT_GUARD_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,10 +49,20 @@ public:
   void arm(std::vector<fault_output> outputs, std::vector<fault_rename> renames);
   void disarm();
   int timeoutSeconds() const { return timeout_; }
+  // Runs `call` so that a fatal signal on this thread while the guard is armed comes back here: the
+  // guard is disarmed and the signal's number returned (0 when `call` returned). What the frames
+  // jumped over held is lost, and the component is beyond use: never to be called or deleted again.
+  // An exit() in `call`, a hang past the time limit and a fault on another thread are still
+  // reported and end the process. Not nested. On Windows it only calls.
+  int catchingCrashes(const std::function<void()> &call);
 
 private:
   int timeout_;
 };
+
+// A fatal signal as a fault's description names it: "SIGSEGV (segmentation fault)"; "signal N" for
+// one the guard does not handle.
+std::string signalName(int number);
 
 // Writes the outputs with `description` and does the renames; for the guard and its tests.
 void writeFaultReport(const std::vector<fault_output> &outputs, const std::vector<fault_rename> &renames,

@@ -1,6 +1,12 @@
 // The component guard's hooks on POSIX systems: an exit hook and the fatal signals' handlers.
+#include <csetjmp>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "session/component_guard.h"
 
 #include "session/component_guard_state.h"
 
@@ -30,10 +36,19 @@ bool exitHookRegistered = false;
 // Big enough for the report path, which uses a few hundred bytes.
 alignas(16) char alternateStack[64 * 1024];
 
+// Set while this thread runs a call in catching(): where a fatal signal jumps back to.
+thread_local sigjmp_buf *catchTarget = nullptr;
+
 void onSignal(int number) {
   for (std::size_t i = 0; i < signal_count; ++i) {
     if (fatal_signals[i].number != number)
       continue;
+    if (armed && catchTarget != nullptr) {
+      sigjmp_buf *to = catchTarget;
+      catchTarget = nullptr;
+      armed = false;
+      siglongjmp(*to, number); // the signal mask saved by sigsetjmp is restored
+    }
     if (armed) {
       description d;
       reportAndExit(d.add("the component crashed: signal ").add(fatal_signals[i].name).text);
@@ -58,7 +73,47 @@ void onExit() {
     reportAndExit("the component ended the process");
 }
 #endif
+// A signal stack for a thread that catches crashes, other than the one the guard was made on (a
+// stack overflow is caught too). A thread that has one already (a sanitizer gives each thread one)
+// keeps it; one made here is taken away again before its memory goes, when the thread ends.
+void ensureThreadStack() {
+  struct own_stack {
+    std::vector<char> memory;
+    ~own_stack() {
+      if (memory.empty())
+        return;
+      stack_t off{};
+      off.ss_flags = SS_DISABLE;
+      sigaltstack(&off, nullptr);
+    }
+  };
+  thread_local own_stack stack;
+  thread_local bool checked = false;
+  if (checked)
+    return;
+  checked = true;
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;
+  stack.memory.resize(64 * 1024);
+  stack_t st{};
+  st.ss_sp = stack.memory.data();
+  st.ss_size = stack.memory.size();
+  sigaltstack(&st, nullptr);
+}
 } // namespace
+
+int catching(const std::function<void()> &call) {
+  ensureThreadStack();
+  sigjmp_buf here;
+  const int signal = sigsetjmp(here, 1);
+  if (signal != 0)
+    return signal; // back from a fault in the call; catchTarget was cleared by the handler
+  catchTarget = &here;
+  call();
+  catchTarget = nullptr;
+  return 0;
+}
 
 void installHooks() {
   if (!exitHookRegistered) { // exit hooks cannot be removed; this one acts only while armed
@@ -95,4 +150,12 @@ void removeHooks() {
 }
 
 } // namespace guard_detail
+
+std::string signalName(int number) {
+  for (const guard_detail::fatal_signal &s : guard_detail::fatal_signals)
+    if (s.number == number)
+      return s.name;
+  return "signal " + std::to_string(number);
+}
+
 } // namespace vorn_host

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 
 namespace vorn_host {
 namespace guard_detail {
@@ -22,6 +23,9 @@ struct description {
   description &add(const char *s);
   description &add(long long n);
 };
+
+// Runs `call`, coming back from a fatal signal on this thread while armed (component_guard::catchingCrashes).
+int catching(const std::function<void()> &call);
 
 void installHooks();
 void removeHooks();

@@ -4,9 +4,11 @@
 // process through ExitProcess unseen; crashes and hangs are reported whatever its runtime.
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 #include <windows.h>
 
+#include "session/component_guard.h"
 #include "session/component_guard_state.h"
 
 namespace vorn_host {
@@ -59,6 +61,12 @@ void onExit() {
 }
 } // namespace
 
+// A crash cannot be come back from here: the exception filter reports it and ends the process.
+int catching(const std::function<void()> &call) {
+  call();
+  return 0;
+}
+
 void installHooks() {
   if (!exitHookRegistered) {
     std::atexit(onExit);
@@ -80,4 +88,9 @@ void removeHooks() {
 }
 
 } // namespace guard_detail
+
+std::string signalName(int number) {
+  return number == SIGABRT ? "SIGABRT (aborted)" : "signal " + std::to_string(number);
+}
+
 } // namespace vorn_host

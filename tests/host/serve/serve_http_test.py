@@ -225,6 +225,18 @@ class Faults(unittest.TestCase):
         finally:
             self.assertEqual(serve.stop(), 1)  # a component crashed in this run
 
+    def test_an_exit_in_the_component_is_reported_as_run_reports_it(self):
+        serve = self.start()
+        try:
+            with self.assertRaises(OSError):  # the host ends before it can answer
+                serve.act({"op": "numbered", "number": 15})
+            serve.proc.wait(10)
+        finally:
+            self.assertEqual(serve.stop(), 1)
+        self.assertIn("vorn-host: the component ended the process (status 3) at page:1", serve.stderr())
+        self.assertIn("ERROR page:1: the component ended the process (status 3)", serve.stdout())
+        self.assertIn("== FAILED: ", serve.stdout())  # the summary, with the step not carried out
+
     def test_a_hang_is_reported_and_refuses_what_follows(self):
         serve = self.start("--hang-after", "1")
         began = time.monotonic()

@@ -3,17 +3,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
-#include "serve/crash_guard.h"
 #include "serve/event_hub.h"
 #include "serve/panel_driver.h"
 #include "serve/request_guard.h"
 #include "serve/session_text.h"
+#include "session/component_guard.h"
 #include "session/session.h"
 #include "session/session_runner.h"
 #include "text/json_text.h"
@@ -218,16 +219,30 @@ TEST(EventHub, APageTooFarBehindGetsASnapshotAndAClosedHubEndsEveryWait) {
 }
 
 TEST(CrashGuard, CatchesAFaultInTheCallAndLetsTheThreadGoOn) {
+  component_guard guard(0);
+  // As the session runner does around a call into the component: armed only while in it.
+  const auto inComponent = [&](const std::function<void()> &call) {
+    return guard.catchingCrashes([&] {
+      guard.arm({}, {});
+      call();
+      guard.disarm();
+    });
+  };
   // A page that may not be read: a bad memory access that no sanitizer reports first.
   void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(page, MAP_FAILED);
-  EXPECT_EQ(runGuarded([&] { (void)*static_cast<volatile char *>(page); }), SIGSEGV);
-  munmap(page, 4096);
-  EXPECT_EQ(runGuarded([] { std::abort(); }), SIGABRT);
+  EXPECT_EQ(inComponent([&] { (void)*static_cast<volatile char *>(page); }), SIGSEGV);
+  EXPECT_EQ(inComponent([] { std::abort(); }), SIGABRT);
   int ran = 0;
-  EXPECT_EQ(runGuarded([&] { ++ran; }), 0);
+  EXPECT_EQ(inComponent([&] { ++ran; }), 0);
   EXPECT_EQ(ran, 1);
-  EXPECT_NE(signalText(SIGSEGV).find("bad memory access"), std::string::npos);
+  // On a thread of its own, as serve's component thread: it gets a signal stack of its own.
+  int caught = 0;
+  std::thread([&] { caught = inComponent([&] { (void)*static_cast<volatile char *>(page); }); }).join();
+  EXPECT_EQ(caught, SIGSEGV);
+  munmap(page, 4096);
+  // The name `vorn-host run` gives it too.
+  EXPECT_EQ(signalName(SIGSEGV), "SIGSEGV (segmentation fault)");
 }
 
 // The driver on the test's thread, with a component library; what it publishes is read back.

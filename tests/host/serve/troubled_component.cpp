@@ -1,6 +1,7 @@
 // A component for vorn-host serve's fault reports: it shows panel 1 and then, on numbered event 11,
 // makes a bad memory access; on 12, aborts; on 13, never returns; on 14, keeps a TG answer instead
-// of handing it back (an ownership rule broken). Every other message is left alone.
+// of handing it back (an ownership rule broken); on 15, ends the process with exit(3). Every other
+// message is left alone.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,6 +46,8 @@ public:
     case 14:
       send("TG '1' '11' 'text'"); // the answer is never handed back
       break;
+    case 15:
+      std::exit(3);
     }
     return nullptr;
   }
