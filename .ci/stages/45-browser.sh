@@ -1,7 +1,9 @@
-# vorn-host serve in a real browser and over HTTP: the tests labelled "serve" of the default build
-# (headless Chromium driven with Selenium; the packages are .ci/packages/browser.txt, installed by
-# .ci/install-packages.sh). Fails when the browser test was left out of the build, so a machine
-# without the browser cannot pass by skipping it. Prints the page's measures (docs/performance.md).
+# vorn-host serve in a real browser (headless Chromium driven with Selenium; the packages are
+# .ci/packages/browser.txt, installed by .ci/install-packages.sh). The browser test belongs to the
+# default test preset, so the README's test command (10-test) has run it already in this build; this
+# stage runs it only when it has not run since the last build. Fails when the browser test was left
+# out of the build, so a machine without the browser cannot pass by skipping it. Prints the page's
+# measures (docs/performance.md).
 set -euo pipefail
 build=build/default
 if [ ! -x "$build/host/cli/vorn-host" ]; then
@@ -12,6 +14,9 @@ if ! ctest --test-dir "$build" -N -L browser | grep -q serve_browser; then
   echo "45-browser: the browser test is not in $build (chromium, chromedriver or python3-selenium not found at configure time)" >&2
   exit 1
 fi
-ctest --test-dir "$build" -L serve --output-on-failure --timeout 300
-echo "45-browser: measures ($build/tests/host/serve/scratch/measures.json):"
-cat "$build/tests/host/serve/scratch/measures.json"
+measures="$build/tests/host/serve/scratch/measures.json"
+if [ ! "$measures" -nt "$build/host/cli/vorn-host" ]; then
+  ctest --test-dir "$build" -L browser --output-on-failure --timeout 300
+fi
+echo "45-browser: measures ($measures):"
+cat "$measures"
