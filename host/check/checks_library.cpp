@@ -7,6 +7,7 @@
 #endif
 
 #include "check/checks.h"
+#include "check/guarded_component.h"
 #include "check/hostile_host.h"
 #include "check/platform/isolation.h"
 #include "check/platform/library_exports.h"
@@ -88,7 +89,7 @@ check_result checkCreates(const check_options &o) {
     return failure;
   for (const std::string &path : {o.path, std::string()}) {
     hostile_host host;
-    vorn_client_callback *component = library.create(&host, path.c_str());
+    vorn_client_callback *component = createGuarded(library, &host, path.c_str());
     if (component == nullptr)
       return check_result::fail("creation with the path \"" + path + "\" returned null",
                                 "the export creates and returns a component");
@@ -104,7 +105,7 @@ check_result checkNullHost(const check_options &o) {
   if (!prepare(o, s, failure))
     return failure;
   noteActivity("creating with a null host");
-  vorn_client_callback *component = s.library.create(nullptr, o.path.c_str());
+  vorn_client_callback *component = createGuarded(s.library, nullptr, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation with a null host returned null",
                               "a null host is accepted: creation succeeds and nothing is ever sent");
@@ -131,8 +132,10 @@ check_result checkNullHost(const check_options &o) {
   component->callback(nullptr, vorn_msg_release);
   for (int type : {vorn_msg_event1, vorn_msg_event6, vorn_msg_event7})
     component->callback(unreadableAddress(), type);
-  for (int n : s.inputs.numbers)
+  for (int n : s.inputs.numbers) {
+    noteActivity("delivering the numbered event " + std::to_string(n) + " with a null host");
     component->callback(reinterpret_cast<void *>(static_cast<std::intptr_t>(n)), vorn_msg_numbered_event);
+  }
   delivered += 5 + s.inputs.numbers.size();
   noteActivity("deleting with a null host");
   vorn_client_delete(component);

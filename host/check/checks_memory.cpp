@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "check/checks.h"
+#include "check/guarded_component.h"
 #include "check/hostile_host.h"
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
@@ -95,7 +96,7 @@ void warmUp(hostile_host &host, const input_vocabulary &inputs) {
 bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
                    heap_figures *before = nullptr, heap_figures *after = nullptr) {
   hostile_host host;
-  vorn_client_callback *component = library.create(&host, path.c_str());
+  vorn_client_callback *component = createGuarded(library, &host, path.c_str());
   if (component == nullptr)
     return false;
   host.attach(component);
@@ -158,7 +159,7 @@ check_result checkLifecycles(const check_options &o) {
   const component_library &library = subj.library;
   auto life = [&] {
     hostile_host host;
-    vorn_client_callback *component = library.create(&host, o.path.c_str());
+    vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
     if (component == nullptr)
       return false;
     host.attach(component);
@@ -216,7 +217,7 @@ check_result checkReloads(const check_options &o) {
     watchLibrary(o.library);
     auto life = [&] {
       hostile_host host;
-      if (vorn_client_callback *component = library.create(&host, o.path.c_str())) {
+      if (vorn_client_callback *component = createGuarded(library, &host, o.path.c_str())) {
         host.attach(component);
         for (const step &s : steps) {
           noteActivity(load + ": " + describe(s));
@@ -285,7 +286,7 @@ check_result checkSoak(const check_options &o) {
     return failure;
   const component_library &library = subj.library;
   hostile_host host;
-  vorn_client_callback *component = library.create(&host, o.path.c_str());
+  vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation returned null", "the export creates and returns a component");
   host.attach(component);

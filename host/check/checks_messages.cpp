@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check/checks.h"
+#include "check/guarded_component.h"
 #include "check/hostile_host.h"
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
@@ -21,7 +22,7 @@ namespace {
 
 bool createOn(hostile_host &host, const component_library &library, const check_options &o,
               check_result &failure) {
-  vorn_client_callback *component = library.create(&host, o.path.c_str());
+  vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
   if (component == nullptr) {
     failure = check_result::fail("no component to check: creation returned null",
                                  "the export creates and returns a component");

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "check/check_result.h"
+#include "check/guarded_component.h"
 #include "check/hostile_host.h"
 #include "session/session.h"
 
@@ -137,7 +138,7 @@ bool learnInputs(const component_library &library, const check_options &o, input
   inputs = input_vocabulary();
   {
     hostile_host host;
-    vorn_client_callback *component = library.create(&host, o.path.c_str());
+    vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
     if (component == nullptr) {
       error = "creation returned null";
       return false;

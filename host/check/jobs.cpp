@@ -1,37 +1,16 @@
 #include "check/jobs.h"
 
-#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <typeinfo>
 
-#if defined(__GNUG__)
-#include <cxxabi.h>
-#endif
-
 #include "check/checks.h"
+#include "check/guarded_component.h"
 #include "check/record_fields.h"
 #include "check/sequence_play.h"
 
 namespace vorn_host {
 namespace check {
-
-namespace {
-
-std::string typeName(const std::type_info &type) {
-#if defined(__GNUG__)
-  int status = 0;
-  char *readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  if (readable != nullptr) {
-    std::string out = readable;
-    std::free(readable);
-    return out;
-  }
-#endif
-  return type.name();
-}
-
-} // namespace
 
 std::string runJob(const check_options &o, const apart_job &job) {
   if (job.name == "play")
@@ -52,9 +31,12 @@ std::string runJobFramed(const check_options &o, const apart_job &job) {
     const std::string result = runJob(o, job);
     putField(framed, "returned");
     putField(framed, result);
+  } catch (const component_threw &e) {
+    putField(framed, "exception");
+    putField(framed, e.what());
   } catch (const std::exception &e) {
     putField(framed, "exception");
-    putField(framed, typeName(typeid(e)) + ": " + e.what());
+    putField(framed, exceptionTypeName(typeid(e)) + ": " + e.what());
   } catch (...) {
     putField(framed, "exception");
     putField(framed, "an exception of a type not derived from std::exception");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "check/guarded_component.h"
 #include "check/platform/guarded_pages.h"
 #include "check/platform/heap_probe.h"
 #include "check/record_fields.h"
@@ -48,7 +49,7 @@ play_outcome playHere(const component_library &library, const std::string &path,
     hostile_host host;
     host.guardAnswers = rules == judged_rules::ownership;
     noteActivity(where + "creating the component");
-    vorn_client_callback *component = library.create(&host, path.c_str());
+    vorn_client_callback *component = createGuarded(library, &host, path.c_str());
     if (component == nullptr)
       continue; // judged by the creation check
     host.attach(component);

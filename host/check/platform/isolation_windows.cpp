@@ -2,7 +2,8 @@
 // FILE), which writes its framed end to the result file; its standard output and error go to a
 // temporary file when captured. Its last activity and verdict are kept in memory shared with the
 // checker (a mapping named after the result file), so that they survive however it ends: a crash,
-// an exit, an abort.
+// an exit, an abort. It runs in a job object killed on close, so nothing it starts outlives the
+// checker or its time.
 #include <windows.h>
 
 #include <cstdio>
@@ -133,6 +134,19 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     DeleteFileA(resultFile.c_str());
     return end;
   }
+  // The job and every process it starts belong to a job object that ends them all when its last
+  // handle closes: on a timeout, and when the checker itself is killed.
+  HANDLE group = CreateJobObjectA(nullptr, nullptr);
+  if (group != nullptr) {
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+    ZeroMemory(&limits, sizeof limits);
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(group, JobObjectExtendedLimitInformation, &limits, sizeof limits) ||
+        !AssignProcessToJobObject(group, process.hProcess)) {
+      CloseHandle(group);
+      group = nullptr;
+    }
+  }
   sharedNotes = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, notesSize,
                                    notesName(process.dwProcessId, resultFile).c_str());
   if (sharedNotes != nullptr)
@@ -141,11 +155,14 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   const DWORD wait = seconds == 0 || seconds > 4000000ul ? INFINITE : static_cast<DWORD>(seconds * 1000);
   const bool timedOut = WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
   if (timedOut) {
-    TerminateProcess(process.hProcess, 1);
+    if (group == nullptr || !TerminateJobObject(group, 1))
+      TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
+  if (group != nullptr)
+    CloseHandle(group); // ends whatever the job started and left running
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (output != INVALID_HANDLE_VALUE)
@@ -177,10 +194,14 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     end.ended = apart_end::how::exited;
     end.code = static_cast<int>(code);
     end.words = "ended the process with exit status " + std::to_string(code);
-    // abort's status. A component DLL carries a C++ runtime of its own, whose unwinder cannot pass
-    // the host's frames: an exception leaving it ends in that runtime's terminate, then abort.
+#if !defined(_WIN64)
+    // abort's status. On 32-bit Windows a component DLL's C++ runtime unwinds with tables only it
+    // knows (DWARF, registered per module), so it cannot pass the host's frames: an exception leaving
+    // the DLL ends in that runtime's terminate, then abort. (64-bit unwinding goes through the
+    // system's tables and the exception reaches the checker, as on ELF.)
     if (code == 3)
       end.words += " (abort: an exception that left the component ends so here)";
+#endif
   }
   return end;
 }

@@ -69,11 +69,12 @@ vorn_tally_check(crash_third_click FAILING ownership soak
   EXPECT "^CRASH +ownership: .* at step 3: control panel '1' id 'add' text 'click'.*shortest \\(3 steps\\)")
 vorn_tally_check(exits_mid_life FAILING null-host reply-blocks ownership deletion reloads soak
   EXPECT "^CRASH +null-host: the component ended the process with exit status 0 while delivering the request 'clear[^']*' with a null host")
-# On Windows the DLL's own C++ runtime ends the process (terminate, abort) before the checker's
-# frames are reached.
+# null-host reaches numbered event 5 first. On 32-bit Windows the DLL's own C++ runtime ends the
+# process (terminate, abort) before the checker's frames are reached; on 64-bit Windows, as on ELF,
+# the exception reaches the checker.
 set(tally_thrown "an exception left the component: threw std::runtime_error: tally: numbered event 5")
-if(WIN32)
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(tally_thrown "the component ended the process with exit status 3 \\(abort: an exception that left the component ends so here\\)")
 endif()
-vorn_tally_check(throws FAILING message-types null-host ownership deletion reloads soak
-  EXPECT "^CRASH +message-types: ${tally_thrown} while delivering type 4 with the number 5")
+vorn_tally_check(throws FAILING null-host message-types ownership deletion reloads soak
+  EXPECT "^CRASH +null-host: ${tally_thrown} while delivering the numbered event 5 with a null host")
