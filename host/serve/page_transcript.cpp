@@ -90,15 +90,21 @@ void page_transcript::panelChanged(const message &m) {
   if (c.kind == command_kind::panel_show) {
     hub_.publish({{"kind", "panel"}, {"panel", panelJson(*p)}});
   } else if (c.kind == command_kind::text_put) {
-    const control *target = p->find(c.control);
-    const std::string *value = target ? target->find(c.property) : nullptr;
-    if (value != nullptr)
-      hub_.publish({{"kind", "property"},
-                    {"panel", utf8Text(p->id)},
-                    {"control", utf8Text(target->id)},
-                    {"name", utf8Text(std::string(c.property))},
-                    {"value", utf8Text(*value)}});
+    propertyChanged(c.panel, c.control, c.property);
   }
+}
+
+void page_transcript::propertyChanged(std::string_view panelId, std::string_view controlId,
+                                      std::string_view name) {
+  std::string missing;
+  const control *target = panels_ ? panels_->findControl(panelId, controlId, missing) : nullptr;
+  const std::string *value = target ? target->find(name) : nullptr;
+  if (value != nullptr)
+    hub_.publish({{"kind", "property"},
+                  {"panel", utf8Text(panelId)},
+                  {"control", utf8Text(target->id)},
+                  {"name", utf8Text(name)},
+                  {"value", utf8Text(*value)}});
 }
 
 void page_transcript::reply(const std::optional<std::string> &text) {

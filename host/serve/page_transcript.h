@@ -6,6 +6,8 @@
 #define VORN_HOST_SERVE_PAGE_TRANSCRIPT_H
 
 #include <sstream>
+#include <string>
+#include <string_view>
 
 #include "panel/panel_model.h"
 #include "serve/event_hub.h"
@@ -35,6 +37,9 @@ public:
 
   // A line of the host's own (faults, reloads), marked `mark`.
   void hostLine(const std::string &text, const char *mark);
+  // Tells the page that property `name` of control `controlId` on panel `panelId` changed (by a
+  // command, or set by the host as a user would); nothing when there is no such property.
+  void propertyChanged(std::string_view panelId, std::string_view controlId, std::string_view name);
 
 private:
   void publish(const char *mark); // the buffer's lines, then empties it

@@ -95,10 +95,7 @@ bool panel_driver::lifeBegun(std::size_t before, bool created, int signal, const
     return false;
   }
   ++lives_;
-  const std::vector<message> &t = runner_->host().transcript();
-  for (std::size_t i = before; i < t.size(); ++i)
-    if (t[i].way == direction::to_host && t[i].type == vorn_msg_command && t[i].data)
-      creationSent_.push_back(*t[i].data);
+  creationSent_ = commandsSince(before);
   if (signal != 0) {
     crashed(signal, where);
     return true;
@@ -109,6 +106,15 @@ bool panel_driver::lifeBegun(std::size_t before, bool created, int signal, const
 }
 
 bool panel_driver::start() { return createRunner(); }
+
+std::vector<std::string> panel_driver::commandsSince(std::size_t before) const {
+  std::vector<std::string> sent;
+  const std::vector<message> &t = runner_->host().transcript();
+  for (std::size_t i = before; i < t.size(); ++i)
+    if (t[i].way == direction::to_host && t[i].type == vorn_msg_command && t[i].data)
+      sent.push_back(*t[i].data);
+  return sent;
+}
 
 namespace {
 // The components that crashed: beyond use, never called or deleted again, but kept here rather
@@ -286,10 +292,9 @@ bool panel_driver::runStep(const session_step &step, const std::string &line, co
   done_step done;
   done.line = line;
   done.request = step.kind == step_kind::request || (step.kind == step_kind::raw && step.number == 3);
+  done.sent = commandsSince(before);
   const std::vector<message> &t = host.transcript();
   for (std::size_t i = before; i < t.size(); ++i) {
-    if (t[i].way == direction::to_host && t[i].type == vorn_msg_command && t[i].data)
-      done.sent.push_back(*t[i].data);
     if (done.request && t[i].way == direction::to_component && t[i].type == vorn_msg_parent_request)
       done.reply = t[i].result;
   }
@@ -301,17 +306,8 @@ bool panel_driver::runStep(const session_step &step, const std::string &line, co
     crashed(signal, where);
     return false;
   }
-  if (step.kind == step_kind::set) { // the host's panel changed without a command
-    const panel *p = host.panels().find(step.panel);
-    const control *c = p ? p->find(step.control) : nullptr;
-    const std::string *value = c ? c->find(step.name) : nullptr;
-    if (value != nullptr)
-      hub_.publish({{"kind", "property"},
-                    {"panel", utf8Text(p->id)},
-                    {"control", utf8Text(c->id)},
-                    {"name", utf8Text(step.name)},
-                    {"value", utf8Text(*value)}});
-  }
+  if (step.kind == step_kind::set) // the host's panel changed without a command
+    page_.propertyChanged(step.panel, step.control, step.name);
   if (step.kind == step_kind::remove)
     state_ = "deleted";
   return true;

@@ -70,6 +70,8 @@ private:
   // did not load (`created` false), or a crash there. False when the library did not load.
   bool lifeBegun(std::size_t before, bool created, int signal, const std::string &where);
   void crashed(int signal, const std::string &where);
+  // The commands the component sent from transcript entry `before` on.
+  std::vector<std::string> commandsSince(std::size_t before) const;
   // The control named by the action, or null with the reason in `error`.
   const control *findControl(const nlohmann::json &action, std::string &panelId, std::string &controlId,
                              std::string &error);

@@ -170,21 +170,25 @@ void panel_server::impl::reportHang(bool hung, const std::string &text) {
 }
 
 void panel_server::impl::watchForHangs() {
-  std::optional<component_thread::clock::time_point> reported; // the start of the call reported
+  // The start of the call reported as hung, if one is. A flag beside a plain time rather than an
+  // optional: g++ -O3 takes the optional's value for uninitialised (-Wmaybe-uninitialized).
+  bool hangReported = false;
+  component_thread::clock::time_point reported{};
   std::unique_lock<std::mutex> lock(watchMutex);
   while (!stopping) {
     watchWake.wait_for(lock, std::chrono::milliseconds(200));
     const auto running = thread.running();
-    if (running && running->second != reported &&
+    if (running && !(hangReported && running->second == reported) &&
         component_thread::clock::now() - running->second > limits.hangAfter) {
+      hangReported = true;
       reported = running->second;
       std::ostringstream text;
       text << "the component has not returned from " << running->first << " for " << std::fixed
            << std::setprecision(1) << limits.hangAfter.count() / 1000.0
            << " s: it may be hung; nothing more can reach it until it returns";
       reportHang(true, text.str());
-    } else if (reported && (!running || running->second != *reported)) {
-      reported.reset();
+    } else if (hangReported && (!running || running->second != reported)) {
+      hangReported = false;
       reportHang(false, "the component returned");
     }
   }
