@@ -19,7 +19,9 @@ cmake --build --preset asan
 left_out='check_tally_frees_request|check_tally_reply_freed_twice|check_tally_reads_after_release'
 left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_oversized_reply|check_vantrel'
 left_out+='|checker_test'
-ctest --preset asan --parallel "$(nproc)" -E "^($left_out)\$"
+# The browser test (label browser) runs in the default build only: under the sanitizers the page's
+# timings are those of a slowed host, and serve's own tests (serve_test, serve_http) run here.
+ctest --preset asan --parallel "$(nproc)" -E "^($left_out)\$" -LE browser
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -R '^checker_test$'
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
