@@ -1,7 +1,9 @@
 #include "serve/panel_driver.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <thread>
 
 #include "message_types.h"
 #include "serve/session_text.h"
@@ -49,8 +51,19 @@ panel_driver::panel_driver(event_hub &hub, std::ostream &terminal, std::ostream 
       terminal_(terminal) {
   sinks_.add(page_);
   sinks_.add(terminal_);
-  faults_.addText(terminal, terminalFd);
-  faults_.addErrors(errors, errorsFd);
+  faults_.report.addText(terminal, terminalFd);
+  faults_.report.addErrors(errors, errorsFd);
+  guard_.onExit([this](const char *description) { exited(description); });
+}
+
+void panel_driver::exited(const char *description) {
+  const std::string text = std::string(description) + " " + faults_.place + "; vorn-host serve ends";
+  page_.hostLine("   !! " + text, "fault");
+  state_ = "ended";
+  publishStatus(text);
+  // The page's channels write what was published on their own threads: a moment for them before
+  // the process ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 panel_driver::~panel_driver() { finish(); }

@@ -79,8 +79,23 @@ private:
 
   event_hub &hub_;
   std::ostream &errors_;
+  // Arms the guard around each call as `run` does, and keeps where the call is, for the page.
+  class step_faults : public step_watch {
+  public:
+    explicit step_faults(component_guard &guard) : report(guard) {}
+    void entering(const std::string &where, const std::string &at, const run_summary &soFar) override {
+      place = at;
+      report.entering(where, at, soFar);
+    }
+    void left() override { report.left(); }
+    fault_report report;
+    std::string place; // of the call last entered: "at page:3"
+  };
+  // Tells the page that the component ended the process, before the guard ends it.
+  void exited(const char *description);
+
   component_guard guard_{0}; // no time limit: a hang is reported by the server and waited out
-  fault_report faults_{guard_};
+  step_faults faults_{guard_};
   std::string library_, path_;
   page_transcript page_;
   text_transcript terminal_;
@@ -94,7 +109,7 @@ private:
   int pageSteps_ = 0;
   int crashes_ = 0;
   bool lastPassed_ = true;
-  std::string state_ = "not loaded"; // live, deleted, crashed, not loaded
+  std::string state_ = "not loaded"; // live, deleted, crashed, not loaded, ended (by an exit())
   nlohmann::json lastStatus_;        // as last published
 };
 

@@ -34,6 +34,7 @@ bool watching = false; // a deadline is set
 bool stopping = false;
 std::thread watchdog;
 int watchSeconds = 0;
+std::function<void(const char *)> exitNotice;
 
 void writeAll(int fd, const char *data, std::size_t size) {
   while (size > 0) {
@@ -97,6 +98,12 @@ void reportAndExit(const char *text) {
   std::_Exit(1);
 }
 
+void reportExit(const char *text) {
+  if (exitNotice)
+    exitNotice(text);
+  reportAndExit(text);
+}
+
 } // namespace guard_detail
 
 using namespace guard_detail;
@@ -135,6 +142,7 @@ component_guard::~component_guard() {
     watchdog.join();
   }
   removeHooks();
+  exitNotice = nullptr;
 }
 
 void component_guard::arm(std::vector<fault_output> newOutputs, std::vector<fault_rename> newRenames) {
@@ -148,6 +156,11 @@ void component_guard::arm(std::vector<fault_output> newOutputs, std::vector<faul
     watchChanged.notify_all();
   }
   armed = true;
+}
+
+void component_guard::onExit(std::function<void(const char *)> notice) {
+  std::lock_guard<std::mutex> lock(watchMutex);
+  exitNotice = std::move(notice);
 }
 
 int component_guard::catchingCrashes(const std::function<void()> &call) {

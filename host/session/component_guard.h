@@ -55,6 +55,10 @@ public:
   // An exit() in `call`, a hang past the time limit and a fault on another thread are still
   // reported and end the process. Not nested. On Windows it only calls.
   int catchingCrashes(const std::function<void()> &call);
+  // Called when the component calls exit() while armed, with the fault's description, before the
+  // report is written and the process ends: e.g. to tell a page. Not from a signal handler, so it
+  // may lock and allocate; a fault in it is reported as the component's.
+  void onExit(std::function<void(const char *description)> notice);
 
 private:
   int timeout_;

@@ -64,13 +64,16 @@ void onSignal(int number) {
 void onExit(int status, void *) {
   if (armed) {
     description d;
-    reportAndExit(d.add("the component ended the process (status ").add(status).add(")").text);
+    catchTarget = nullptr; // a fault from here on ends the process: exit() has begun
+    reportExit(d.add("the component ended the process (status ").add(status).add(")").text);
   }
 }
 #else
 void onExit() {
-  if (armed)
-    reportAndExit("the component ended the process");
+  if (armed) {
+    catchTarget = nullptr;
+    reportExit("the component ended the process");
+  }
 }
 #endif
 // A signal stack for a thread that catches crashes, other than the one the guard was made on (a

@@ -15,6 +15,8 @@ extern std::atomic<bool> armed;
 
 // Writes the armed report with `description` and ends the process with status 1. Async-signal-safe.
 [[noreturn]] void reportAndExit(const char *description);
+// For an exit(): tells the guard's onExit() notice, if any, then reportAndExit().
+[[noreturn]] void reportExit(const char *description);
 
 // A description built without allocation, for the hooks.
 struct description {

@@ -57,7 +57,7 @@ void onAbort(int) {
 
 void onExit() {
   if (armed)
-    reportAndExit("the component ended the process");
+    reportExit("the component ended the process");
 }
 } // namespace
 

@@ -227,12 +227,26 @@ class Faults(unittest.TestCase):
 
     def test_an_exit_in_the_component_is_reported_as_run_reports_it(self):
         serve = self.start()
+        channel = socket.create_connection(("127.0.0.1", serve.port), timeout=10)
         try:
+            channel.sendall(("GET /events?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n"
+                             % (serve.token, serve.port)).encode())
+            seen = b""
+            while b"snapshot" not in seen:
+                seen += channel.recv(65536)
             with self.assertRaises(OSError):  # the host ends before it can answer
                 serve.act({"op": "numbered", "number": 15})
             serve.proc.wait(10)
+            while True:  # what the page was told, up to the channel's end
+                chunk = channel.recv(65536)
+                if not chunk:
+                    break
+                seen += chunk
         finally:
+            channel.close()
             self.assertEqual(serve.stop(), 1)
+        self.assertIn(b"the component ended the process (status 3) at page:1; vorn-host serve ends", seen)
+        self.assertIn(b'"component":"ended"', seen)
         self.assertIn("vorn-host: the component ended the process (status 3) at page:1", serve.stderr())
         self.assertIn("ERROR page:1: the component ended the process (status 3)", serve.stdout())
         self.assertIn("== FAILED: ", serve.stdout())  # the summary, with the step not carried out
