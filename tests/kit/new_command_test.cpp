@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "cli/new_command.h"
 #include "cli/project_templates.h"
 
@@ -43,11 +49,19 @@ std::set<std::string> filesIn(const fs::path &directory) {
   return names;
 }
 
+#ifdef _WIN32
+unsigned long processId() { return GetCurrentProcessId(); }
+#else
+unsigned long processId() { return static_cast<unsigned long>(getpid()); }
+#endif
+
 class NewCommand : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Named by the process too: the same test of two build trees may run at once.
     root = fs::temp_directory_path() /
-           ("vorn_new_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("vorn_new_test_" + std::to_string(processId()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root);
   }
