@@ -8,6 +8,9 @@
 #include <ctime>
 #include <poll.h>
 #include <sys/mman.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,6 +96,7 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   noteActivity("");
   noteVerdict("");
   std::fflush(nullptr); // nothing buffered is written twice
+  const pid_t parent = getpid();
   const pid_t child = fork();
   if (child < 0) {
     end.words = std::string("could not be started: cannot fork: ") + std::strerror(errno);
@@ -103,6 +107,13 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     return end;
   }
   if (child == 0) {
+#ifdef __linux__
+    // A checker killed outright takes its job with it, rather than leaving it running on its own.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+      _exit(121);
+#else
+    (void)parent;
+#endif
     if (seconds != 0)
       setpgid(0, 0); // a group of its own, for the children it forks to be killed with it
     close(fds[0]);
