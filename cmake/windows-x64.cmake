@@ -1,27 +1,3 @@
-# 64-bit Windows with Debian's mingw-w64 cross compilers (the posix-threads variants: GoogleTest needs
-# std::mutex). Everything links -static so that the DLL and the programs need only the system's DLLs.
-# Component DLLs link the win32-threads runtime instead (VORN_COMPONENT_RUNTIME_DIR, see
-# vorn_component.cmake): the posix one brings winpthreads, which installs a process-wide exception
-# handler while the DLL is loaded. Programs and tests run through wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-# The win32-threads variant's libstdc++ and libgcc, found before the posix ones when a component links.
-set(VORN_COMPONENT_RUNTIME_DIR /usr/lib/gcc/x86_64-w64-mingw32/12-win32)
-
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
-set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
-
-# ctest, gtest_discover_tests and add_test commands naming a target run it under wine, through a
-# script that first starts one wine server and wine's services for the whole run (windows-wine-run.sh).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/windows-wine-run.sh)
+# 64-bit Windows (mingw-w64, x86_64): see windows-mingw.cmake.
+set(VORN_MINGW_PROCESSOR x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/windows-mingw.cmake)
