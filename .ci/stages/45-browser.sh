@@ -20,3 +20,4 @@ if [ ! "$measures" -nt "$build/host/cli/vorn-host" ]; then
 fi
 echo "45-browser: measures ($measures):"
 cat "$measures"
+echo
