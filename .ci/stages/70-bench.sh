@@ -5,6 +5,7 @@
 set -euo pipefail
 cmake --preset bench
 cmake --build --preset bench
-ctest --test-dir build/bench --output-on-failure
+# The browser test runs in the default build (10-test); its timings are no concern of this build.
+ctest --test-dir build/bench --output-on-failure -LE browser
 build/bench/bench/vorn_allocation_check
 build/bench/bench/vorn_bench --benchmark_min_time=0.01

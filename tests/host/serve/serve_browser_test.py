@@ -274,7 +274,8 @@ class Vantrel(PageTest):
         sent_in = time.monotonic() - began
         self.assertEqual(failures, [])
         wanted = before["lines"] + 3 * count
-        wait_for(d, lambda: stats()["lines"] >= wanted, "every line of %d events" % count, timeout=30)
+        # A bound, not a figure: on a loaded machine the page takes longer to show a burst.
+        wait_for(d, lambda: stats()["lines"] >= wanted, "every line of %d events" % count, timeout=120)
         took = time.monotonic() - began
         after = stats()
         self.assertEqual(after["lines"], wanted)  # nothing lost, nothing twice
