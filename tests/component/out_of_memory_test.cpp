@@ -19,7 +19,7 @@
 #include "vorn_client_callback.h"
 
 #if defined(_WIN32)
-#include "import_table.h"
+#include "check/platform/import_table.h"
 #endif
 
 extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
@@ -58,12 +58,12 @@ namespace {
 struct imports_replaced {
   imports_replaced() {
     HMODULE self = GetModuleHandleA(nullptr);
-    realMalloc = reinterpret_cast<void *(*)(std::size_t)>(
-        vorn_test::replaceImport(self, "msvcrt.dll", "malloc", reinterpret_cast<void *>(failingMalloc)));
-    realCalloc = reinterpret_cast<void *(*)(std::size_t, std::size_t)>(
-        vorn_test::replaceImport(self, "msvcrt.dll", "calloc", reinterpret_cast<void *>(failingCalloc)));
-    realRealloc = reinterpret_cast<void *(*)(void *, std::size_t)>(
-        vorn_test::replaceImport(self, "msvcrt.dll", "realloc", reinterpret_cast<void *>(failingRealloc)));
+    realMalloc = reinterpret_cast<void *(*)(std::size_t)>(vorn_host::check::replaceImport(
+        self, "msvcrt.dll", "malloc", reinterpret_cast<void *>(failingMalloc)));
+    realCalloc = reinterpret_cast<void *(*)(std::size_t, std::size_t)>(vorn_host::check::replaceImport(
+        self, "msvcrt.dll", "calloc", reinterpret_cast<void *>(failingCalloc)));
+    realRealloc = reinterpret_cast<void *(*)(void *, std::size_t)>(vorn_host::check::replaceImport(
+        self, "msvcrt.dll", "realloc", reinterpret_cast<void *>(failingRealloc)));
   }
 } const replaced;
 } // namespace

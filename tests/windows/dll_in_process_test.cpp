@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "import_table.h"
+#include "check/platform/import_table.h"
 #include "message_types.h"
 #include "vorn_client_callback.h"
 
@@ -120,11 +120,11 @@ int main(int argc, char **argv) {
   RemoveVectoredExceptionHandler(ours);
 
   realMalloc = reinterpret_cast<void *(*)(size_t)>(
-      vorn_test::replaceImport(dll, "msvcrt.dll", "malloc", reinterpret_cast<void *>(dllMalloc)));
+      vorn_host::check::replaceImport(dll, "msvcrt.dll", "malloc", reinterpret_cast<void *>(dllMalloc)));
   realCalloc = reinterpret_cast<void *(*)(size_t, size_t)>(
-      vorn_test::replaceImport(dll, "msvcrt.dll", "calloc", reinterpret_cast<void *>(dllCalloc)));
+      vorn_host::check::replaceImport(dll, "msvcrt.dll", "calloc", reinterpret_cast<void *>(dllCalloc)));
   realRealloc = reinterpret_cast<void *(*)(void *, size_t)>(
-      vorn_test::replaceImport(dll, "msvcrt.dll", "realloc", reinterpret_cast<void *>(dllRealloc)));
+      vorn_host::check::replaceImport(dll, "msvcrt.dll", "realloc", reinterpret_cast<void *>(dllRealloc)));
   check(realMalloc != nullptr, "the DLL's malloc import is replaced");
   if (realMalloc == nullptr)
     return 1;

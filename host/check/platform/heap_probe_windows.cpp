@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "check/platform/heap_probe.h"
+#include "check/platform/import_table.h"
 
 namespace vorn_host {
 namespace check {
@@ -141,38 +142,6 @@ void *__cdecl watchedRealloc(void *block, std::size_t n) {
     enter(address(moved), slot_live);
   }
   return moved;
-}
-
-// Points the slot through which `module` calls `name` from `dll` at `replacement`; nothing when it
-// imports no such function.
-void replaceImport(HMODULE module, const char *dll, const char *name, void *replacement) {
-  unsigned char *const base = reinterpret_cast<unsigned char *>(module);
-  const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-  const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  if (imports.Size == 0)
-    return;
-  for (const IMAGE_IMPORT_DESCRIPTOR *d =
-           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
-       d->Name != 0; ++d) {
-    if (lstrcmpiA(reinterpret_cast<const char *>(base + d->Name), dll) != 0)
-      continue;
-    const IMAGE_THUNK_DATA *names = reinterpret_cast<const IMAGE_THUNK_DATA *>(
-        base + (d->OriginalFirstThunk ? d->OriginalFirstThunk : d->FirstThunk));
-    IMAGE_THUNK_DATA *slots = reinterpret_cast<IMAGE_THUNK_DATA *>(base + d->FirstThunk);
-    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
-      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal))
-        continue;
-      const IMAGE_IMPORT_BY_NAME *byName =
-          reinterpret_cast<const IMAGE_IMPORT_BY_NAME *>(base + names->u1.AddressOfData);
-      if (lstrcmpA(reinterpret_cast<const char *>(byName->Name), name) != 0)
-        continue;
-      DWORD protection = 0;
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
-      VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-    }
-  }
 }
 
 } // namespace

@@ -1,21 +1,23 @@
-// Replaces a function a loaded module imports, in the module's import address table: how a test puts
-// its own allocator in front of a program's or a DLL's C runtime.
-#ifndef VORN_TESTS_WINDOWS_IMPORT_TABLE_H
-#define VORN_TESTS_WINDOWS_IMPORT_TABLE_H
+// Replaces a function a loaded module imports, in the module's import address table (Windows): how
+// the checker's heap probe, and tests, put their own allocator in front of a DLL's C runtime.
+#ifndef VORN_HOST_CHECK_PLATFORM_IMPORT_TABLE_H
+#define VORN_HOST_CHECK_PLATFORM_IMPORT_TABLE_H
 
 #include <windows.h>
 
-namespace vorn_test {
+namespace vorn_host {
+namespace check {
 
-// Points the slot through which `module` calls `name` from `dll` at `replacement`. Returns the
-// function the slot held, or null when `module` does not import `name` from `dll`.
+// Points every slot through which `module` calls `name` from `dll` at `replacement`. Returns the
+// function the first slot held, or null when `module` does not import `name` from `dll`.
 inline void *replaceImport(HMODULE module, const char *dll, const char *name, void *replacement) {
   unsigned char *const base = reinterpret_cast<unsigned char *>(module);
   const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
   const IMAGE_NT_HEADERS *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY &imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  void *previous = nullptr;
   if (imports.Size == 0)
-    return nullptr;
+    return previous;
   for (const IMAGE_IMPORT_DESCRIPTOR *d =
            reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR *>(base + imports.VirtualAddress);
        d->Name != 0; ++d) {
@@ -33,15 +35,16 @@ inline void *replaceImport(HMODULE module, const char *dll, const char *name, vo
         continue;
       DWORD protection = 0;
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &protection);
-      void *previous = reinterpret_cast<void *>(slots->u1.Function);
+      if (previous == nullptr)
+        previous = reinterpret_cast<void *>(slots->u1.Function);
       slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
       VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, protection, &protection);
-      return previous;
     }
   }
-  return nullptr;
+  return previous;
 }
 
-} // namespace vorn_test
+} // namespace check
+} // namespace vorn_host
 
 #endif
