@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets and runs each for a bounded time, printing the executions run.
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default: 60 seconds each, every target)
-# The host's own parsers (fuzz_session, fuzz_layout, fuzz_command_text) run for half of SECONDS:
-# their inputs are short and fast, and half reaches their coverage.
+# The host's own parsers (fuzz_session, fuzz_session_format, fuzz_layout, fuzz_command_text) run for
+# half of SECONDS: their inputs are short and fast, and half reaches their coverage.
 # VORN_FUZZ_BUILD names the build directory (default build/fuzz, the fuzz preset's).
 # Seeds come from fuzz/corpus/<target> and from the session files, each in its target's encoding:
 # session_seeds writes every session as a fuzz_component input that replays its steps, and its event
 # and request texts as message records for fuzz_script_message; strings_seeds writes programs of
 # string operations on the texts a host answers for fuzz_strings. The parser targets are seeded with
-# the session files themselves (fuzz_session), every panel layout in the tree (fuzz_layout) and the
+# the session files themselves (fuzz_session, and fuzz_session_format for the writer of session
+# lines), every panel layout in the tree (fuzz_layout) and the
 # command texts the sessions expect (fuzz_command_text). Before fuzzing, each component
 # seed is run once and must give the same messages as the session run that made it, and the demo
 # must send every command its session expects. New inputs go to RUN/<target>/corpus (RUN is
@@ -19,7 +20,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-parsers=(fuzz_session fuzz_layout fuzz_command_text)
+parsers=(fuzz_session fuzz_session_format fuzz_layout fuzz_command_text)
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_script_message fuzz_strings fuzz_component "${parsers[@]}")
 build=${VORN_FUZZ_BUILD:-build/fuzz}
 bin=$build/fuzz
@@ -75,7 +76,7 @@ write_seeds() {
     fuzz_script_message)
       "$bin/session_seeds" --texts "$into/${name}_line" "$session" /dev/null 2>/dev/null || true
       ;;
-    fuzz_session)
+    fuzz_session | fuzz_session_format)
       cp "$session" "$into/$name"
       ;;
     fuzz_command_text)

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "message_types.h"
-#include "serve/session_text.h"
+#include "session/session_format.h"
 #include "text/json_text.h"
 #include "text/text_escape.h"
 
@@ -216,7 +216,6 @@ job_result panel_driver::perform(const json &action) {
     return refused("the library is not loaded; rebuild it and reload");
   const bool deleted = state_ == "deleted";
   const char *deletedText = "the component is deleted; create it again first";
-  const char *unwritable = "a text holding \"${\" cannot be saved in a session file, where ${ begins a name";
   std::string error, panelId, controlId, text;
   std::vector<std::string> lines;
   if (op == "event" || op == "type") {
@@ -226,9 +225,7 @@ job_result panel_driver::perform(const json &action) {
         !textField(action, op == "event" ? "text" : "value", op == "type", text, error))
       return refused(error);
     const std::string head = panelId + " " + controlId + " ";
-    std::string written;
-    if (!sessionText(text, path_, written))
-      return refused(unwritable);
+    const std::string written = sessionText(text, path_);
     if (op == "type") // typing sets the field's text, and the field raises "changed=VALUE"
       lines = {"set " + head + "text=" + written, "event " + head + "changed=" + written};
     else
@@ -238,10 +235,7 @@ job_result panel_driver::perform(const json &action) {
       return refused(deletedText);
     if (!textField(action, "text", false, text, error))
       return refused(error);
-    std::string written;
-    if (!sessionText(text, path_, written))
-      return refused(unwritable);
-    lines = {"request " + written};
+    lines = {"request " + sessionText(text, path_)};
   } else if (op == "numbered") {
     if (deleted)
       return refused(deletedText);
@@ -284,7 +278,7 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
   job_result result;
   for (const session_step &step : steps) {
     const std::string where = "page:" + std::to_string(++pageSteps_);
-    if (!runStep(step, step.source, where))
+    if (!runStep(step, where))
       return refused("the component crashed at " + where);
     const done_step &done = done_.back();
     json sent = json::array();
@@ -298,12 +292,15 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
   return result;
 }
 
-bool panel_driver::runStep(const session_step &step, const std::string &line, const std::string &where) {
+bool panel_driver::runStep(const session_step &step, const std::string &where) {
   panel_host &host = runner_->host();
   const std::size_t before = host.transcript().size();
   const int signal = guard_.catchingCrashes([&] { runner_->run(step, where); });
   done_step done;
-  done.line = line;
+  // Saved as written from the step that ran, never as the line given: that is what replays it.
+  std::string error;
+  if (!formatStep(step, path_, done.line, error))
+    done.line = sessionComment("not saved (" + error + "): " + step.source);
   done.request = step.kind == step_kind::request || (step.kind == step_kind::raw && step.number == 3);
   done.sent = commandsSince(before);
   const std::vector<message> &t = host.transcript();
@@ -335,7 +332,7 @@ void panel_driver::play(const session_step &step, const std::string &where) {
     if (signal != 0)
       crashed(signal, where);
   } else {
-    runStep(step, step.source, where);
+    runStep(step, where);
   }
   publishStatus();
 }
@@ -365,29 +362,31 @@ std::string panel_driver::savedSession() const {
   if (lives_ > 1)
     out << "# The component was created " << lives_
         << " times in this run; this is what was done since the last creation.\n";
-  // An expectation of a text no session line can give is left as a comment, and so, for its step,
-  // is "expect nothing-else" (the command it would have taken is still there).
+  // An expectation no session line can give (an empty command) is left as a comment, and so, for its
+  // step, is "expect nothing-else" (the command it would have taken is still there).
   bool whole = true;
-  const auto expect = [&](const char *what, const std::string &text) {
-    std::string written;
-    if (sessionText(text, path_, written)) {
-      out << "expect " << what << ' ' << written << '\n';
+  const auto expect = [&](step_kind kind, const std::string &text) {
+    session_step check;
+    check.kind = kind;
+    check.text = text;
+    std::string line, error;
+    if (formatStep(check, path_, line, error)) {
+      out << line << '\n';
     } else {
-      out << "# not checked (it holds \"${\", which a session file cannot give): " << what << ' ' << text
-          << '\n';
+      out << sessionComment("not checked (" + error + "): " + text) << '\n';
       whole = false;
     }
   };
   out << "\n# Created, the component sends:\n";
   for (const std::string &c : creationSent_)
-    expect("sent", c);
+    expect(step_kind::expect_sent, c);
   if (whole)
     out << "expect nothing-else\n";
   for (const done_step &d : done_) {
     out << '\n' << d.line << '\n';
     whole = true;
     for (const std::string &c : d.sent)
-      expect("sent", c);
+      expect(step_kind::expect_sent, c);
     if (!d.fault.empty()) {
       out << "# the component crashed here: " << d.fault << '\n';
       break;
@@ -395,7 +394,7 @@ std::string panel_driver::savedSession() const {
     if (whole)
       out << "expect nothing-else\n";
     if (d.request && d.reply)
-      expect("reply", *d.reply);
+      expect(step_kind::expect_reply, *d.reply);
     else if (d.request)
       out << "expect no-reply\n";
   }

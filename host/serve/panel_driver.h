@@ -62,7 +62,7 @@ private:
 
   job_result runLines(const std::vector<std::string> &lines);
   // Runs a parsed step; false when the component crashed in it.
-  bool runStep(const session_step &step, const std::string &line, const std::string &where);
+  bool runStep(const session_step &step, const std::string &where);
   job_result createAgain(bool reloadLibrary);
   // Makes a new runner, loads the library and creates the component.
   bool createRunner();

@@ -144,7 +144,7 @@ std::string formText(const step_form &form) {
 }
 
 void writeStepList(std::ostream &out, bool withPromptWords) {
-  out << "Steps (one a line; # starts a comment; TEXT takes \\n \\t \\\\ \\\" \\xHH and ${path}):\n";
+  out << "Steps (one a line; # starts a comment; TEXT takes \\n \\t \\\\ \\\" \\xHH \\$ and ${path}):\n";
   const auto write = [&](bool promptOnly) {
     const std::size_t column = 33;
     for (const step_form &f : forms) {
@@ -167,30 +167,47 @@ bool isExpectation(step_kind kind) { return stepForm(kind).role == step_role::ex
 bool reachesComponent(step_kind kind) { return stepForm(kind).role == step_role::message; }
 
 bool session_parser::resolveText(std::string_view raw, std::string &out, std::string &error) const {
-  std::string text;
-  if (!unescape(raw, text, error))
-    return false;
-  // ${path} is the component's directory; "${" always begins a name.
+  // One pass over the line as written: escapes, "\$" for a "$" that begins no name, and ${path}, the
+  // component's directory; any other "${" begins an unknown name.
   out.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t at = text.find("${", i);
-    out.append(text, i, at == std::string::npos ? std::string::npos : at - i);
-    if (at == std::string::npos)
-      break;
-    const std::size_t close = text.find('}', at);
-    if (close == std::string::npos) {
+  std::string piece;
+  std::size_t start = 0; // of the part not yet unescaped
+  const auto flush = [&](std::size_t end) {
+    if (!unescape(raw.substr(start, end - start), piece, error))
+      return false;
+    out += piece;
+    return true;
+  };
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      if (raw[i + 1] == '$') {
+        if (!flush(i))
+          return false;
+        out += '$';
+        start = i + 2;
+      }
+      ++i; // an escaped byte begins no name
+      continue;
+    }
+    if (raw.compare(i, 2, "${") != 0)
+      continue;
+    if (!flush(i))
+      return false;
+    const std::size_t close = raw.find('}', i);
+    if (close == std::string_view::npos) {
       error = "\"${\" is not closed; the one name is ${path}";
       return false;
     }
-    const std::string name = text.substr(at + 2, close - at - 2);
+    const std::string name(raw.substr(i + 2, close - i - 2));
     if (name != "path") {
       error = "unknown name ${" + name + "}; the one name is ${path}";
       return false;
     }
     out += path_;
-    i = close + 1;
+    start = close + 1;
+    i = close;
   }
-  return true;
+  return flush(raw.size());
 }
 
 bool session_parser::parseLine(std::string_view text, int line, session_step &out, bool &isStep,
@@ -205,6 +222,16 @@ bool session_parser::parseLine(std::string_view text, int line, session_step &ou
   skipSpace(text);
   if (text.empty() || text.front() == '#')
     return true;
+  // A line feed or other control byte would end or hide part of the line once written to a file.
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) {
+      const char digits[] = "0123456789ABCDEF";
+      error = std::string("a control byte (0x") + digits[byte >> 4] + digits[byte & 15] +
+              ") in the line; a text writes it as \\x" + digits[byte >> 4] + digits[byte & 15];
+      return false;
+    }
+  }
   out = session_step();
   out.line = line;
   out.source.assign(text);

@@ -1,5 +1,5 @@
-// vorn-host serve's parts without the HTTP server: the 8-bit texts, the session lines it writes, the
-// request guard, the event hub, and the driver with real components (Vantrel, and one that crashes).
+// vorn-host serve's parts without the HTTP server: the 8-bit texts, the request guard, the event
+// hub, and the driver with real components (Vantrel, and one that crashes).
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,6 @@
 #include "serve/event_hub.h"
 #include "serve/panel_driver.h"
 #include "serve/request_guard.h"
-#include "serve/session_text.h"
 #include "session/component_guard.h"
 #include "session/session.h"
 #include "session/session_runner.h"
@@ -51,54 +50,6 @@ TEST(Text8, RefusesWhatNoByteStandsFor) {
     EXPECT_FALSE(bytesFromUtf8(c.text, out, error)) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
-}
-
-TEST(SessionText, ParsesBackToTheSameText) {
-  const std::string path = "/data/comp";
-  const std::string texts[] = {"click",
-                               "",
-                               " leading",
-                               "trailing ",
-                               "  both  ",
-                               "tab\there",
-                               "line\nfeed",
-                               "back\\slash",
-                               "\"quoted\"",
-                               "it's",
-                               "$",
-                               "a$",
-                               "$$",
-                               "cost $5",
-                               "$/data/comp",
-                               "x$/data/comp{",
-                               "/data/comp/p1.vorn_ui",
-                               "x/data/comp/data/comp",
-                               std::string("\x01\x7f\xe9\xff", 4),
-                               "\\x41",
-                               "#hash",
-                               "changed=7"};
-  for (const std::string &text : texts) {
-    session_parser parser(path);
-    session_step step;
-    bool isStep = false;
-    std::string error;
-    std::string written;
-    ASSERT_TRUE(sessionText(text, path, written)) << text;
-    const std::string line = "request " + written;
-    ASSERT_TRUE(parser.parseLine(line, 1, step, isStep, error)) << line << ": " << error;
-    EXPECT_EQ(step.text, text) << line;
-  }
-}
-
-TEST(SessionText, WritesThePathAsItsNameAndRefusesAnyOtherName) {
-  std::string out;
-  ASSERT_TRUE(sessionText("PS '1' '/data/comp/p1.vorn_ui'", "/data/comp", out));
-  EXPECT_EQ(out, "PS '1' '${path}/p1.vorn_ui'");
-  ASSERT_TRUE(sessionText("/data/comp", "", out));
-  EXPECT_EQ(out, "/data/comp"); // no path: nothing stands for it
-  // "${" always begins a name in a session file, so a text holding one cannot be written.
-  for (const char *text : {"${path}", "${other}", "a${", "${"})
-    EXPECT_FALSE(sessionText(text, "/data/comp", out)) << text;
 }
 
 TEST(RequestGuard, ServesOnlyItsOwnPagesWithTheToken) {
@@ -323,6 +274,27 @@ TEST_F(PanelDriverTest, ClicksAndTypingChangeThePanelAndSaveAsAPassingSession) {
   EXPECT_EQ(s.expectations, 17); // every command sent, each step's nothing-else and both replies
 }
 
+TEST_F(PanelDriverTest, WhatIsSavedIsExactlyWhatRan) {
+  // A typed text that holds "${", a line feed and a line of its own: the component copies it into a
+  // command, and both the step and the command it sent are saved as single lines that check it.
+  const std::string typedText = "${x}\nevent 1 1 click\n";
+  ASSERT_TRUE(driver->perform({{"op", "type"}, {"panel", "1"}, {"control", "11"}, {"value", typedText}}).ok);
+  ASSERT_TRUE(act(R"({"op":"event","panel":"1","control":"2"})").ok);
+  EXPECT_EQ(property("22", "text"), typedText);
+  ASSERT_TRUE(act(R"({"op":"step","line":"request   \\${path} ${path}"})").ok);
+  const std::string saved = driver->savedSession();
+  EXPECT_EQ(saved.find("\nevent 1 1 click"), std::string::npos) << saved; // no click the page never sent
+  EXPECT_EQ(saved.find("not checked"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("set 1 11 text=\\${x}\\nevent 1 1 click\\n\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nrequest \\${path} ${path}\n"), std::string::npos) << saved;
+  std::string transcript;
+  const run_summary s = replay(transcript);
+  EXPECT_TRUE(s.passed()) << transcript << saved;
+  // PS, then set+event (TP 21, nothing else), click (TG, TP 22, nothing else), request (nothing else,
+  // no reply): every one checked.
+  EXPECT_EQ(s.expectations, 10) << saved;
+}
+
 TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
   const struct {
     const char *action;
@@ -338,7 +310,7 @@ TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
       {R"({"op":"type","panel":"1","control":"11"})", "needs \"value\""},
       {R"({"op":"event","panel":"1","control":"1","text":"\u0100"})", "above U+00FF"},
       {R"({"op":"request","text":"a\u0000b"})", "NUL"},
-      {R"({"op":"request","text":"${path}"})", "cannot be saved in a session file"},
+      {R"({"op":"step","line":"event 1 1 click\nevent 1 2 click"})", "control byte"},
       {R"({"op":"numbered","number":"5"})", "whole number"},
       {R"({"op":"numbered","number":2147483648})", "whole number"},
       {R"({"op":"numbered","number":1.5})", "whole number"},
