@@ -106,18 +106,20 @@ bool parseArguments(int argc, char **argv, run_arguments &args) {
   return true;
 }
 
-// The files this run reads that a trace must never overwrite: the session (also when it is standard
-// input redirected from a file), and the panel layouts shown so far.
+// The files this run reads or loads that a trace must never overwrite: the library, the session
+// (also when it is standard input redirected from a file), and the panel layouts shown so far.
 std::vector<file_identity> filesRead(const run_arguments &args, const session_runner *runner) {
   std::vector<file_identity> files;
+  files.push_back(identityOf(args.library, "the library, which the run loads"));
+  const char *session = "the session file, which the run reads";
   if (args.session.empty() || args.session == "-") {
     if (!stdinIsTerminal()) // the prompt reads no file
-      files.push_back(identityOfDescriptor(0));
+      files.push_back(identityOfDescriptor(0, session));
   } else
-    files.push_back(identityOf(args.session));
+    files.push_back(identityOf(args.session, session));
   if (runner != nullptr)
     for (const panel &p : runner->host().panels().panels())
-      files.push_back(identityOf(p.file));
+      files.push_back(identityOf(p.file, "a panel layout, which the run reads"));
   return files;
 }
 
@@ -128,8 +130,9 @@ void writeRunUsage(std::ostream &out) {
          "  input, gives a prompt instead (\"help\" there lists the steps and the prompt's words).\n"
          "  --path DIR     the component's directory (default: the library's own, \".\" for a library\n"
          "                 named without a folder); its panel layouts are read from there\n"
-         "  --trace FILE   also write the transcript to FILE as JSON lines (never over the session or a\n"
-         "                 layout the run reads: it is written beside FILE and put in place at the end)\n"
+         "  --trace FILE   also write the transcript to FILE as JSON lines (never over the library, the\n"
+         "                 session or a layout the run reads: it is written beside FILE and put in\n"
+         "                 place at the end)\n"
          "  --timeout S    report a step whose call into the component has not returned after S seconds\n"
          "                 and end (default "
       << default_session_timeout

@@ -30,16 +30,18 @@ long writeSome(int fd, const char *data, std::size_t size) {
 }
 int closeDescriptor(int fd) { return close(fd); }
 #endif
-bool isOneOf(const file_identity &id, const std::vector<file_identity> &files) {
+// The file of `files` that `id` is, or null.
+const file_identity *isOneOf(const file_identity &id, const std::vector<file_identity> &files) {
   for (const file_identity &f : files)
     if (id == f)
-      return true;
-  return false;
+      return &f;
+  return nullptr;
 }
 } // namespace
 
-file_identity identityOfDescriptor(int fd) {
+file_identity identityOfDescriptor(int fd, std::string role) {
   file_identity id;
+  id.role = std::move(role);
 #ifdef _WIN32
   BY_HANDLE_FILE_INFORMATION info;
   const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -59,16 +61,23 @@ file_identity identityOfDescriptor(int fd) {
   return id;
 }
 
-file_identity identityOf(const std::string &file) {
+file_identity identityOf(const std::string &file, std::string role) {
+  std::error_code ec;
+  std::string path = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec).string();
+  if (ec)
+    path.clear();
 #ifdef _WIN32
   const int fd = _open(file.c_str(), _O_RDONLY | _O_BINARY);
 #else
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK); // a FIFO is not waited for
 #endif
-  if (fd < 0)
-    return {};
-  const file_identity id = identityOfDescriptor(fd);
-  closeDescriptor(fd);
+  file_identity id;
+  if (fd >= 0) {
+    id = identityOfDescriptor(fd);
+    closeDescriptor(fd);
+  }
+  id.path = std::move(path);
+  id.role = std::move(role);
   return id;
 }
 
@@ -133,8 +142,8 @@ int trace_file::descriptor() const { return buffer_ ? buffer_->fd() : -1; }
 bool trace_file::open(const std::string &target, const std::vector<file_identity> &readFiles,
                       std::string &error) {
   target_ = target;
-  if (isOneOf(identityOf(target), readFiles)) {
-    error = "it is the session file, which the run reads";
+  if (const file_identity *read = isOneOf(identityOf(target), readFiles)) {
+    error = "it is " + read->role;
     return false;
   }
   std::error_code ec;

@@ -1,6 +1,6 @@
-// The file `vorn-host run --trace FILE` writes. It never destroys a file the run reads:
-//   - FILE is compared with the session by identity (device and inode, not by name: a link or another
-//     spelling is the same file), and refused when it is the session.
+// The file `vorn-host run --trace FILE` writes. It never destroys a file the run reads or loads:
+//   - FILE is compared with the library and the session by identity (device and inode: a link is the
+//     same file) and by path (another spelling of it is too), and refused when it is either.
 //   - A regular FILE (or a new one) is written to a temporary file beside it and renamed over it only
 //     at the end, so a layout the component reads later, at PS time, is still whole when it is read;
 //     and at the end the rename is refused, with the trace left in the temporary file, when FILE turns
@@ -20,16 +20,19 @@
 
 namespace vorn_host {
 
-// A file's identity: its device and inode.
+// A file's identity: its device and inode, and its path made absolute and plain (empty for a
+// descriptor); the same file when either matches. `role` names it in a refusal ("the library").
 struct file_identity {
   unsigned long long device = 0, inode = 0;
   bool known = false;
+  std::string path;
+  std::string role;
   bool operator==(const file_identity &o) const {
-    return known && o.known && device == o.device && inode == o.inode;
+    return (known && o.known && device == o.device && inode == o.inode) || (!path.empty() && path == o.path);
   }
 };
-file_identity identityOf(const std::string &file);
-file_identity identityOfDescriptor(int fd);
+file_identity identityOf(const std::string &file, std::string role = "a file the run reads");
+file_identity identityOfDescriptor(int fd, std::string role = "a file the run reads");
 
 class trace_file {
 public:

@@ -1,6 +1,7 @@
 #include "panel/layout_file.h"
 
 #include <array>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -137,12 +138,18 @@ bool parseLayout(std::string_view text, const std::string &file, std::vector<con
 }
 
 bool loadLayout(const std::string &file, std::vector<control> &controls, std::string &error) {
-  std::string text, reason;
-  if (!readFileText(file, text, reason)) {
-    error = file + ": cannot read: " + reason;
-    return false;
+  // Called while the component waits for its PS answer: nothing may be thrown into its call.
+  try {
+    std::string text, reason;
+    if (!readFileText(file, text, reason)) {
+      error = file + ": cannot read: " + reason;
+      return false;
+    }
+    return parseLayout(text, file, controls, error);
+  } catch (const std::exception &e) {
+    error = file + ": cannot read: " + e.what();
   }
-  return parseLayout(text, file, controls, error);
+  return false;
 }
 
 namespace {

@@ -18,7 +18,8 @@ namespace vorn_host {
 bool parseLayout(std::string_view text, const std::string &file, std::vector<control> &controls,
                  std::string &error);
 
-// Reads and parses the file. A file that cannot be read gives "file: cannot read: reason".
+// Reads and parses the file (a regular file within text_file_limit, host/text/file_text.h). A file
+// that cannot be read gives "file: cannot read: reason". Never throws.
 bool loadLayout(const std::string &file, std::vector<control> &controls, std::string &error);
 
 // `c` as a layout line, as parseLayout reads it back.

@@ -37,6 +37,22 @@ file(CREATE_LINK ${SCRATCH}/trace_target.session ${SCRATCH}/same.session)
 run_host(2 "same.session: cannot write the trace: it is the session file" --trace same.session trace_target.session)
 expect_unchanged(trace_target.session "${session_before}")
 
+# The library the run loads (a copy), by its name and by another spelling of its path: refused before
+# anything runs, the library left as it was.
+get_filename_component(library_name ${LIBRARY} NAME)
+file(COPY ${LIBRARY} DESTINATION ${SCRATCH})
+file(SHA256 ${SCRATCH}/${library_name} library_before)
+set(library ${library_name})
+foreach(spelling ${library_name} layouts/../${library_name})
+  run_host(2 "${spelling}: cannot write the trace: it is the library, which the run loads"
+    --trace ${spelling} trace_target.session)
+endforeach()
+file(SHA256 ${SCRATCH}/${library_name} library_now)
+if(NOT library_now STREQUAL library_before)
+  message(FATAL_ERROR "the library was changed by the trace")
+endif()
+unset(library)
+
 # The layout the component shows at PS time: read whole (the session's expectations hold), then the
 # trace is not put over it and the run says where it is.
 run_host(2 "the trace would overwrite a file the run read (a panel layout); it is in layouts/p1.vorn_ui."
