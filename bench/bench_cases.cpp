@@ -77,7 +77,7 @@ struct bench_context {
   fixed_host hostObject;
   vorn_client_callback *host = &hostObject;
   vorn_host::component_library library;
-  vorn_client_callback *component = nullptr;
+  vorn_host::component_handle component; // deleted before the library closes
 
   // The host's records: event texts parsed as the host parses them, and the control records.
   script_message click{"click"};
@@ -89,11 +89,6 @@ struct bench_context {
   const char *myParam = "abc"; // the component's parameter, set when the context is made
 
   std::string parseTexts[5] = {parseText(8), parseText(64), parseText(1024), parseText(65536), dottedText()};
-
-  ~bench_context() {
-    if (component != nullptr)
-      vorn_client_delete(component);
-  }
 };
 
 context_ptr makeContext(bool withComponent) {
@@ -167,7 +162,7 @@ char *replyBlock() {
 
 void releaseEvent(bench_context &c) { c.component->callback(replyBlock(), vorn_msg_release); }
 
-void createAndDelete(bench_context &c) { vorn_client_delete(c.library.create(c.host, component_path)); }
+void createAndDelete(bench_context &c) { c.library.create(c.host, component_path).reset(); }
 
 void loadAndUnload(bench_context &) {
   vorn_host::component_library library;

@@ -20,8 +20,7 @@
 #include "message_types.h"
 #include "script_message.h"
 #include "session/transcript_sink.h"
-
-extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
+#include "vorn_client_export.h"
 
 namespace {
 
@@ -168,10 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool withHost = in.ConsumeIntegralInRange(0, hostless_one_in - 1) != 0;
   const std::string path = pickText(in, path_field);
   vorn_client_callback *hostSide = withHost ? &host : nullptr;
-  vorn_client_callback *component =
-      alarms ? new alarmed_vantrel(hostSide, path.c_str()) : load_vorn_client_script(hostSide, path.c_str());
+  vorn_host::component_handle component(alarms ? new alarmed_vantrel(hostSide, path.c_str())
+                                               : load_vorn_client_script(hostSide, path.c_str()));
   check(component != nullptr, "the export created nothing");
-  host.attach(component);
+  host.attach(std::move(component));
   expectNoBreach(host);
   if (withHost) {
     const std::string file = path.empty() ? "p1.vorn_ui" : path + "/p1.vorn_ui";
@@ -234,8 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     host.destroy();
     check(host.commands() == std::vector<std::string>{"AS"}, "deletion sends AS alone");
   } else {
-    host.attach(nullptr);
-    vorn_client_delete(component);
+    host.detach().reset(); // with no host it sends nothing, not even AS
   }
   expectNoBreach(host);
   return 0;

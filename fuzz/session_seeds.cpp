@@ -27,8 +27,7 @@
 #include "provider_encoder.h"
 #include "session/session.h"
 #include "session/transcript_sink.h"
-
-extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
+#include "vorn_client_export.h"
 
 namespace {
 
@@ -288,8 +287,8 @@ int main(int argc, char **argv) {
   out.boolean(alarms);
   out.inRange(0, hostless_one_in - 1, 1); // with a host
   const std::string created = encodeText(out, path_field, path);
-  host.attach(alarms ? new alarmed_vantrel(&host, created.c_str())
-                     : load_vorn_client_script(&host, created.c_str()));
+  host.attach(vorn_host::component_handle(alarms ? new alarmed_vantrel(&host, created.c_str())
+                                                 : load_vorn_client_script(&host, created.c_str())));
 
   int run = 0;
   for (const vorn_host::session_step &s : steps) {

@@ -10,15 +10,8 @@
 #ifndef VORN_COMPONENT_EXPORT_H
 #define VORN_COMPONENT_EXPORT_H
 
-#include "vorn_client_callback.h"
-
-#if defined(_WIN32)
-#define VORN_EXPORT_ATTRIBUTE __declspec(dllexport)
-#elif defined(__GNUC__)
-#define VORN_EXPORT_ATTRIBUTE __attribute__((visibility("default")))
-#else
-#define VORN_EXPORT_ATTRIBUTE
-#endif
+// The export's declaration, which the definition below must match, and VORN_EXPORT_ATTRIBUTE.
+#include "vorn_client_export.h"
 
 #define VORN_COMPONENT_EXPORT(component_class)                                                               \
   extern "C" VORN_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, \

@@ -40,7 +40,7 @@ std::string mangledEntry(const std::string &library) {
   if (!exportedNames(library, names, error))
     return std::string();
   for (const std::string &n : names)
-    if (n != export_name && n.find(export_name) != std::string::npos)
+    if (n != vorn_client_export_name && n.find(vorn_client_export_name) != std::string::npos)
       return n + " (" + demangled(n) + ")";
   return std::string();
 }
@@ -51,7 +51,8 @@ check_result checkLoads(const check_options &o) {
   component_library library;
   check_result failure;
   if (openLibrary(o, library, failure))
-    return check_result::pass("the library opened", std::string("export ") + export_name + " found");
+    return check_result::pass("the library opened",
+                              std::string("export ") + vorn_client_export_name + " found");
   const std::string mangled = mangledEntry(o.library);
   if (!mangled.empty())
     failure.reason += "; it exports " + mangled +
@@ -68,13 +69,13 @@ check_result checkExports(const check_options &o) {
   bool found = false;
   std::string extra;
   for (const std::string &n : names) {
-    if (n == export_name)
+    if (n == vorn_client_export_name)
       found = true;
     else
       extra += (extra.empty() ? "" : ", ") + n;
   }
   if (!found || !extra.empty()) {
-    std::string reason = found ? "" : std::string("no export ") + export_name;
+    std::string reason = found ? "" : std::string("no export ") + vorn_client_export_name;
     if (!extra.empty())
       reason += (reason.empty() ? "" : "; ") + std::string("it also exports ") + extra;
     return check_result::fail(reason, "the library exports load_vorn_client_script and nothing else");
@@ -89,11 +90,11 @@ check_result checkCreates(const check_options &o) {
     return failure;
   for (const std::string &path : {o.path, std::string()}) {
     hostile_host host;
-    vorn_client_callback *component = createGuarded(library, &host, path.c_str());
+    component_handle component = createGuarded(library, &host, path.c_str());
     if (component == nullptr)
       return check_result::fail("creation with the path \"" + path + "\" returned null",
                                 "the export creates and returns a component");
-    host.attach(component);
+    host.attach(std::move(component));
     host.destroy();
   }
   return check_result::pass("2 lives", "created with the path \"" + o.path + "\" and with an empty path");
@@ -105,7 +106,7 @@ check_result checkNullHost(const check_options &o) {
   if (!prepare(o, s, failure))
     return failure;
   noteActivity("creating with a null host");
-  vorn_client_callback *component = createGuarded(s.library, nullptr, o.path.c_str());
+  component_handle component = createGuarded(s.library, nullptr, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation with a null host returned null",
                               "a null host is accepted: creation succeeds and nothing is ever sent");
@@ -138,7 +139,7 @@ check_result checkNullHost(const check_options &o) {
   }
   delivered += 5 + s.inputs.numbers.size();
   noteActivity("deleting with a null host");
-  vorn_client_delete(component);
+  component.reset();
   return check_result::pass(std::to_string(s.inputs.controls.size()) + " controls, " +
                                 counted(s.inputs.requests.size(), "request", "requests") + ", " +
                                 std::to_string(delivered) + " messages and the deletion, with no host",

@@ -96,10 +96,10 @@ void warmUp(hostile_host &host, const input_vocabulary &inputs) {
 bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
                    heap_figures *before = nullptr, heap_figures *after = nullptr) {
   hostile_host host;
-  vorn_client_callback *component = createGuarded(library, &host, path.c_str());
+  component_handle component = createGuarded(library, &host, path.c_str());
   if (component == nullptr)
     return false;
-  host.attach(component);
+  host.attach(std::move(component));
   for (const step &s : steps) {
     noteActivity("repeating a step: " + describe(s));
     host.play(s);
@@ -159,10 +159,10 @@ check_result checkLifecycles(const check_options &o) {
   const component_library &library = subj.library;
   auto life = [&] {
     hostile_host host;
-    vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
+    component_handle component = createGuarded(library, &host, o.path.c_str());
     if (component == nullptr)
       return false;
-    host.attach(component);
+    host.attach(std::move(component));
     host.destroy();
     return true;
   };
@@ -217,8 +217,8 @@ check_result checkReloads(const check_options &o) {
     watchLibrary(o.library);
     auto life = [&] {
       hostile_host host;
-      if (vorn_client_callback *component = createGuarded(library, &host, o.path.c_str())) {
-        host.attach(component);
+      if (component_handle component = createGuarded(library, &host, o.path.c_str())) {
+        host.attach(std::move(component));
         for (const step &s : steps) {
           noteActivity(load + ": " + describe(s));
           host.play(s);
@@ -286,10 +286,10 @@ check_result checkSoak(const check_options &o) {
     return failure;
   const component_library &library = subj.library;
   hostile_host host;
-  vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
+  component_handle component = createGuarded(library, &host, o.path.c_str());
   if (component == nullptr)
     return check_result::fail("creation returned null", "the export creates and returns a component");
-  host.attach(component);
+  host.attach(std::move(component));
   warmUp(host, subj.inputs);
   recordSites(true);
   recordSites(false);

@@ -22,13 +22,13 @@ namespace {
 
 bool createOn(hostile_host &host, const component_library &library, const check_options &o,
               check_result &failure) {
-  vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
+  component_handle component = createGuarded(library, &host, o.path.c_str());
   if (component == nullptr) {
     failure = check_result::fail("no component to check: creation returned null",
                                  "the export creates and returns a component");
     return false;
   }
-  host.attach(component);
+  host.attach(std::move(component));
   return true;
 }
 

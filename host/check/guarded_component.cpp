@@ -25,16 +25,13 @@ template <typename Call> auto guard(Call call) -> decltype(call()) {
 
 class guarded_component final : public vorn_client_callback {
 public:
-  explicit guarded_component(vorn_client_callback *inner) : inner_(inner) {}
-  ~guarded_component() override { vorn_client_delete(inner_); }
-  guarded_component(const guarded_component &) = delete;
-  guarded_component &operator=(const guarded_component &) = delete;
+  explicit guarded_component(component_handle inner) : inner_(std::move(inner)) {}
   void *callback(void *data, int type) override {
     return guard([&] { return inner_->callback(data, type); });
   }
 
 private:
-  vorn_client_callback *inner_;
+  component_handle inner_; // deleted with this wrapper
 };
 
 } // namespace
@@ -52,10 +49,12 @@ std::string exceptionTypeName(const std::type_info &type) {
   return type.name();
 }
 
-vorn_client_callback *createGuarded(const component_library &library, vorn_client_callback *host,
-                                    const char *path) {
-  vorn_client_callback *inner = guard([&] { return library.create(host, path); });
-  return inner == nullptr ? nullptr : new guarded_component(inner);
+component_handle createGuarded(const component_library &library, vorn_client_callback *host,
+                               const char *path) {
+  component_handle inner = guard([&] { return library.create(host, path); });
+  if (inner == nullptr)
+    return nullptr;
+  return component_handle(new guarded_component(std::move(inner)));
 }
 
 } // namespace check

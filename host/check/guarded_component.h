@@ -25,9 +25,9 @@ public:
 std::string exceptionTypeName(const std::type_info &type);
 
 // Creates a component of `library` wrapped so that an exception from its creation or from a
-// callback is thrown on as component_threw. Deleting the result deletes the component.
-vorn_client_callback *createGuarded(const component_library &library, vorn_client_callback *host,
-                                    const char *path);
+// callback is thrown on as component_threw. Ending the handle deletes the component.
+component_handle createGuarded(const component_library &library, vorn_client_callback *host,
+                               const char *path);
 
 } // namespace check
 } // namespace vorn_host

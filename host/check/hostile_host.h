@@ -41,7 +41,7 @@ public:
   char *get() const { return text_; }
 
 private:
-  char *text_;
+  char *text_; // owned: a hostBlock, which only freeHostBlock (in the destructor) may free
 };
 
 class hostile_host : public panel_host {

@@ -138,12 +138,12 @@ bool learnInputs(const component_library &library, const check_options &o, input
   inputs = input_vocabulary();
   {
     hostile_host host;
-    vorn_client_callback *component = createGuarded(library, &host, o.path.c_str());
+    component_handle component = createGuarded(library, &host, o.path.c_str());
     if (component == nullptr) {
       error = "creation returned null";
       return false;
     }
-    host.attach(component);
+    host.attach(std::move(component));
     learnPanels(host.panels(), inputs);
     for (const char *r : {"_commands", "_events"})
       if (std::optional<std::string> reply = host.request(r))

@@ -49,10 +49,10 @@ play_outcome playHere(const component_library &library, const std::string &path,
     hostile_host host;
     host.guardAnswers = rules == judged_rules::ownership;
     noteActivity(where + "creating the component");
-    vorn_client_callback *component = createGuarded(library, &host, path.c_str());
+    component_handle component = createGuarded(library, &host, path.c_str());
     if (component == nullptr)
       continue; // judged by the creation check
-    host.attach(component);
+    host.attach(std::move(component));
     host.ledger().callReturned("the creation");
     out.found = judgedBreach(host, rules, "creation");
     const std::vector<step> &steps = sequences[q];

@@ -10,6 +10,7 @@ namespace vorn_host {
 namespace check {
 
 void *unreadableAddress() {
+  // Reserved once and never released: every check of the process may deliver it.
   static void *page = [] {
 #ifdef _WIN32
     void *p = VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS);

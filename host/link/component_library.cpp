@@ -8,8 +8,6 @@
 
 namespace vorn_host {
 
-const char export_name[] = "load_vorn_client_script";
-
 component_library::~component_library() { close(); }
 
 #ifdef _WIN32
@@ -27,14 +25,14 @@ bool component_library::open(const std::string &file) {
              "(Windows error " + std::to_string(code) + ")";
     return false;
   }
-  FARPROC symbol = GetProcAddress(module, export_name);
+  FARPROC symbol = GetProcAddress(module, vorn_client_export_name);
   if (symbol == nullptr) {
     FreeLibrary(module);
-    error_ = file + ": the library has no export " + export_name;
+    error_ = file + ": the library has no export " + vorn_client_export_name;
     return false;
   }
   handle_ = module;
-  load_ = reinterpret_cast<load_function>(reinterpret_cast<void (*)()>(symbol));
+  load_ = reinterpret_cast<vorn_client_load_function *>(reinterpret_cast<void (*)()>(symbol));
   return true;
 }
 
@@ -59,14 +57,14 @@ bool component_library::open(const std::string &file) {
     error_ = file + ": " + reason;
     return false;
   }
-  void *symbol = dlsym(handle, export_name);
+  void *symbol = dlsym(handle, vorn_client_export_name);
   if (symbol == nullptr) {
     dlclose(handle);
-    error_ = file + ": the library has no export " + export_name;
+    error_ = file + ": the library has no export " + vorn_client_export_name;
     return false;
   }
   handle_ = handle;
-  load_ = reinterpret_cast<load_function>(symbol);
+  load_ = reinterpret_cast<vorn_client_load_function *>(symbol);
   return true;
 }
 

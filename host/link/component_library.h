@@ -4,13 +4,10 @@
 
 #include <string>
 
-#include "vorn_client_callback.h"
+#include "link/component_handle.h"
+#include "vorn_client_export.h"
 
 namespace vorn_host {
-
-// The export every component library has, by this name with C linkage.
-using load_function = vorn_client_callback *(*)(vorn_client_callback *host, const char *path);
-extern const char export_name[]; // "load_vorn_client_script"
 
 class component_library {
 public:
@@ -25,15 +22,15 @@ public:
   bool isOpen() const { return handle_ != nullptr; }
   const std::string &error() const { return error_; }
 
-  // Creates a component (null when the library could not). The caller owns it and deletes it through
-  // the interface (vorn_client_delete) before closing the library.
-  vorn_client_callback *create(vorn_client_callback *host, const char *path) const {
-    return load_ ? load_(host, path) : nullptr;
+  // Creates a component (empty when the library could not). The handle must end before the library
+  // is closed.
+  component_handle create(vorn_client_callback *host, const char *path) const {
+    return component_handle(load_ ? load_(host, path) : nullptr);
   }
 
 private:
-  void *handle_ = nullptr;       // dlopen handle or HMODULE; owned
-  load_function load_ = nullptr; // valid while handle_ is open
+  void *handle_ = nullptr; // dlopen handle or HMODULE; owned, closed by close() (an OS handle, not memory)
+  vorn_client_load_function *load_ = nullptr; // the export; valid while handle_ is open
   std::string error_;
 };
 

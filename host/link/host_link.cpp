@@ -134,10 +134,9 @@ void *host_link::raw(void *data, int type) {
 void host_link::destroy() {
   if (component_ == nullptr)
     return;
-  vorn_client_callback *component = component_;
-  component_ = nullptr; // no message reaches a component while it is being deleted
+  component_handle component = std::move(component_); // no message reaches it while it is deleted
   const int before = asCount_;
-  vorn_client_delete(component);
+  component.reset();
   if (asCount_ - before != 1)
     ledger_.breach(protocol_rule::as_once,
                    "deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "link/component_handle.h"
 #include "link/message_sink.h"
 #include "link/ownership_ledger.h"
 #include "vorn_client_callback.h"
@@ -30,9 +31,16 @@ public:
   void *callback(void *data, int type) override;
 
   // The component created with this host; deleted by destroy() or the destructor. A host serves one
-  // component at a time.
-  void attach(vorn_client_callback *component) { component_ = component; }
-  vorn_client_callback *component() const { return component_; }
+  // component at a time: attaching another first destroys the one attached.
+  void attach(component_handle component) {
+    destroy();
+    component_ = std::move(component);
+  }
+  // The component, not owned by the caller; null when none is attached.
+  vorn_client_callback *component() const { return component_.get(); }
+  // Gives the component up to the caller, unended, without the deletion's checks (a component that
+  // crashed, or one created with no host, which has nowhere to send AS).
+  component_handle detach() { return std::move(component_); }
 
   // Host to component. Each checks the ledger when the component's call returns.
   void controlEvent(const std::string &panel, const std::string &id, const std::string &eventText);
@@ -61,8 +69,8 @@ private:
   void *deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
                 std::size_t *entry = nullptr);
 
-  vorn_client_callback *component_ = nullptr; // owned: created for this host, deleted by it
-  message_sink *sink_ = nullptr;              // not owned
+  component_handle component_;   // created for this host, deleted by it
+  message_sink *sink_ = nullptr; // not owned
   ownership_ledger ledger_;
   std::vector<message> transcript_;
   std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command

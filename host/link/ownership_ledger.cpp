@@ -4,26 +4,20 @@
 
 namespace vorn_host {
 
-ownership_ledger::~ownership_ledger() {
-  for (answer &a : outstanding_)
-    delete[] a.text;
-}
-
 char *ownership_ledger::issue(const std::string &text, const std::string &command) {
-  char *copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  outstanding_.push_back(answer{copy, text.size() + 1, command});
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  outstanding_.push_back(answer{std::move(copy), text.size() + 1, command});
   ++issued_;
-  return copy;
+  return outstanding_.back().text.get();
 }
 
 void ownership_ledger::handBack(void *data) {
   for (auto it = outstanding_.begin(); it != outstanding_.end(); ++it) {
-    if (it->text != data)
+    if (it->text.get() != data)
       continue;
-    std::memset(it->text, poison, it->length);
-    delete[] it->text;
-    outstanding_.erase(it);
+    std::memset(it->text.get(), poison, it->length);
+    outstanding_.erase(it); // frees the copy
     return;
   }
   breach(protocol_rule::answer_handed_back_once,
@@ -40,11 +34,9 @@ void ownership_ledger::callReturned(const std::string &call) {
 }
 
 void ownership_ledger::expectNoneOutstanding(const std::string &when) {
-  for (answer &a : outstanding_) {
+  for (const answer &a : outstanding_)
     breach(protocol_rule::answer_handed_back, "the answer to " + a.command + " was not handed back " + when);
-    // Taken back by the host so that each fault is reported once.
-    delete[] a.text;
-  }
+  // Taken back (and freed) by the host so that each fault is reported once.
   outstanding_.clear();
 }
 

@@ -4,6 +4,7 @@
 #define VORN_HOST_OWNERSHIP_LEDGER_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ public:
   ownership_ledger() = default;
   ownership_ledger(const ownership_ledger &) = delete;
   ownership_ledger &operator=(const ownership_ledger &) = delete;
-  ~ownership_ledger(); // frees what is still outstanding
+  ~ownership_ledger() = default; // frees what is still outstanding
 
-  // A fresh heap copy of `text`, owned by the host, handed to the component as the answer to
+  // A fresh heap copy of `text`, owned by the ledger, lent to the component as the answer to
   // `command`. It must come back with type 5 before the component's next command.
   char *issue(const std::string &text, const std::string &command);
   // The component handed `data` back with type 5. When it is outstanding it is poisoned and freed,
@@ -40,9 +41,9 @@ public:
 
 private:
   struct answer {
-    char *text;          // the host's heap copy; freed when handed back
-    std::size_t length;  // bytes with the NUL, for poisoning
-    std::string command; // the command it answered
+    std::unique_ptr<char[]> text; // the host's heap copy; freed when handed back
+    std::size_t length;           // bytes with the NUL, for poisoning
+    std::string command;          // the command it answered
   };
   void expectNoneOutstanding(const std::string &when);
 

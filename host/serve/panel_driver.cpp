@@ -131,7 +131,8 @@ std::vector<std::string> panel_driver::commandsSince(std::size_t before) const {
 
 namespace {
 // The components that crashed: beyond use, never called or deleted again, but kept here rather
-// than lost (a leak checker sees them held, not leaked).
+// than lost (a leak checker sees them held, not leaked). Raw pointers, owned by no one on purpose:
+// neither they nor the list is ever freed (a static list's destructor at exit would lose them).
 std::vector<vorn_client_callback *> &abandonedComponents() {
   static auto *all = new std::vector<vorn_client_callback *>();
   return *all;
@@ -140,8 +141,7 @@ std::vector<vorn_client_callback *> &abandonedComponents() {
 
 void panel_driver::crashed(int signal, const std::string &where) {
   if (runner_->host().component() != nullptr)
-    abandonedComponents().push_back(runner_->host().component());
-  runner_->host().attach(nullptr);
+    abandonedComponents().push_back(runner_->host().detach().release()); // never to be deleted
   state_ = "crashed";
   ++crashes_;
   const std::string text = "the component crashed: " + signalName(signal) + " at " + where +

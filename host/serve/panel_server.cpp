@@ -202,6 +202,7 @@ void panel_server::impl::routes() {
   // be closed just as a request goes out on it, and the page's action would fail. Each open connection
   // holds a thread of the pool meanwhile, so the pool has room for a few pages.
   http.set_keep_alive_timeout(60);
+  // Owned by the server, which deletes it when it stops (the library's hook returns a raw pointer).
   http.new_task_queue = [] { return new httplib::ThreadPool(32); };
   http.set_keep_alive_max_count(10000); // the page sends its actions on few connections
   http.set_tcp_nodelay(true);           // each event goes out as it is written, not 40 ms later

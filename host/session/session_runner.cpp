@@ -43,7 +43,7 @@ void session_runner::createComponent(const std::string &where, const std::string
   lastReply_.reset();
   inComponent(where, place, [&] { host_.attach(library_.create(&host_, path_.c_str())); });
   if (host_.component() == nullptr)
-    fail(where, libraryFile_ + ": " + export_name + " returned no component");
+    fail(where, libraryFile_ + ": " + vorn_client_export_name + " returned no component");
 }
 
 void session_runner::destroyComponent(const std::string &where, const std::string &place) {

@@ -16,13 +16,11 @@
 #include "control_record.h"
 #include "message_types.h"
 #include "table_host.h"
-#include "vorn_client_callback.h"
+#include "vorn_client_export.h"
 
 #if defined(_WIN32)
 #include "check/platform/import_table.h"
 #endif
-
-extern "C" vorn_client_callback *load_vorn_client_script(vorn_client_callback *host, const char *path);
 
 namespace {
 
@@ -169,7 +167,7 @@ TEST(OutOfMemory, CreationFailingFromAnyAllocationReturnsNullAndSendsNothing) {
         continue;
       }
       ASSERT_NE(component, nullptr) << "every allocation granted";
-      host.attach(component);
+      host.attach(vorn_host::component_handle(component));
       host.destroy();
       const std::vector<std::string> expected = {
           "PS '1' '" + (c.path.empty() ? std::string() : c.path + "/") + "p1.vorn_ui'", "AS"};
@@ -193,7 +191,7 @@ TEST(OutOfMemory, EveryAnswerIsHandedBackOnce) {
       host.answers["TG '1' '11' 'text'"] = "text=" + longText;
       vorn_client_callback *component = load_vorn_client_script(&host, "");
       ASSERT_NE(component, nullptr);
-      host.attach(component);
+      host.attach(vorn_host::component_handle(component));
       const std::string event = std::string("changed=") + e.value + longText.substr(0, 100);
       script_message parsed(event.c_str());
       control_record record{{nullptr, nullptr}, "1", e.id, &parsed};
@@ -218,7 +216,7 @@ TEST(OutOfMemory, ParentReplyIsWholeOrNull) {
     failing_host host;
     vorn_client_callback *component = load_vorn_client_script(&host, "");
     ASSERT_NE(component, nullptr);
-    host.attach(component);
+    host.attach(vorn_host::component_handle(component));
     const std::string set = "myParam=" + longText;
     component->callback(const_cast<char *>(set.c_str()), vorn_msg_parent_request);
     arm(n);

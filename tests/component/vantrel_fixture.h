@@ -25,9 +25,9 @@ inline vorn_host::component_library &vantrelLibrary() {
 class VantrelTest : public HostFixture {
 protected:
   void create(const char *path = "") {
-    vorn_client_callback *component = vantrelLibrary().create(&host, path);
+    vorn_host::component_handle component = vantrelLibrary().create(&host, path);
     ASSERT_NE(component, nullptr);
-    host.attach(component);
+    host.attach(std::move(component));
   }
 };
 

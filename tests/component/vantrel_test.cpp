@@ -42,7 +42,7 @@ TEST(VantrelCreation, ShowsPanelOneFromItsPath) {
 }
 
 TEST(VantrelCreation, NullHostThroughAWholeLife) {
-  vorn_client_callback *component = vantrelLibrary().create(nullptr, "/dir");
+  vorn_host::component_handle component = vantrelLibrary().create(nullptr, "/dir");
   ASSERT_NE(component, nullptr);
   script_message parsed("x=1");
   for (const char *id : {"1", "2", "11", "5"}) {
@@ -54,7 +54,7 @@ TEST(VantrelCreation, NullHostThroughAWholeLife) {
   ASSERT_NE(reply, nullptr);
   EXPECT_STREQ(static_cast<char *>(reply), "notify=*");
   component->callback(reply, vorn_msg_release);
-  vorn_client_delete(component); // nothing to send to, nothing to crash on
+  component.reset(); // nothing to send to, nothing to crash on
 }
 
 struct ControlCase {

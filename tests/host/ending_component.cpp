@@ -12,13 +12,7 @@
 
 #include "control_record.h"
 #include "script_message.h"
-#include "vorn_client_callback.h"
-
-#if defined(_WIN32)
-#define ENDING_EXPORT __declspec(dllexport)
-#else
-#define ENDING_EXPORT __attribute__((visibility("default")))
-#endif
+#include "vorn_client_export.h"
 
 namespace {
 // Not null, which the undefined-behaviour sanitizer would stop first: an address in the first page.
@@ -60,7 +54,7 @@ private:
 };
 } // namespace
 
-extern "C" ENDING_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
-                                                                       const char *path) {
+extern "C" VORN_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                               const char *path) {
   return new ending_component(host, path ? path : "");
 }

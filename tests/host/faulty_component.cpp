@@ -3,13 +3,7 @@
 // twice when deleted.
 #include <string>
 
-#include "vorn_client_callback.h"
-
-#if defined(_WIN32)
-#define FAULTY_EXPORT __declspec(dllexport)
-#else
-#define FAULTY_EXPORT __attribute__((visibility("default")))
-#endif
+#include "vorn_client_export.h"
 
 namespace {
 class faulty_component : public vorn_client_callback {
@@ -38,7 +32,7 @@ private:
 };
 } // namespace
 
-extern "C" FAULTY_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
-                                                                       const char *path) {
+extern "C" VORN_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                               const char *path) {
   return new faulty_component(host, path ? path : "");
 }

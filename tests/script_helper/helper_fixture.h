@@ -20,7 +20,7 @@ protected:
 
   void create(const char *path = "", bool alarms = false) {
     component = new recording_component(&host, path, alarms);
-    host.attach(component);
+    host.attach(vorn_host::component_handle(component)); // `component` stays a view of it
   }
 };
 

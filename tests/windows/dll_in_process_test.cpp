@@ -13,7 +13,7 @@
 
 #include "check/platform/import_table.h"
 #include "message_types.h"
-#include "vorn_client_callback.h"
+#include "vorn_client_export.h"
 
 namespace {
 
@@ -80,8 +80,6 @@ LONG CALLBACK firstHandler(EXCEPTION_POINTERS *info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-typedef vorn_client_callback *(__cdecl *load_function)(vorn_client_callback *, const char *);
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -96,10 +94,10 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: cannot be loaded (error %lu)\n", argv[1], GetLastError());
     return 2;
   }
-  load_function load = reinterpret_cast<load_function>(
-      reinterpret_cast<void *>(GetProcAddress(dll, "load_vorn_client_script")));
+  vorn_client_load_function *load = reinterpret_cast<vorn_client_load_function *>(
+      reinterpret_cast<void *>(GetProcAddress(dll, vorn_client_export_name)));
   if (load == nullptr) {
-    std::fprintf(stderr, "%s: no export load_vorn_client_script\n", argv[1]);
+    std::fprintf(stderr, "%s: no export %s\n", argv[1], vorn_client_export_name);
     return 2;
   }
 

@@ -7,7 +7,7 @@
 #include "control_record.h"
 #include "message_types.h"
 #include "script_message.h"
-#include "vorn_client_callback.h"
+#include "vorn_client_export.h"
 
 // kernel32, as the Windows SDK declares it.
 extern "C" {
@@ -170,10 +170,12 @@ int run() {
     write("cannot load the component library\n");
     return 2;
   }
-  typedef vorn_client_callback *(__cdecl * load_function)(vorn_client_callback *, const char *);
-  load_function load = reinterpret_cast<load_function>(GetProcAddress(library, "load_vorn_client_script"));
+  vorn_client_load_function *load =
+      reinterpret_cast<vorn_client_load_function *>(GetProcAddress(library, vorn_client_export_name));
   if (load == nullptr) {
-    write("the library has no export load_vorn_client_script\n");
+    write("the library has no export ");
+    write(vorn_client_export_name);
+    write("\n");
     return 2;
   }
 

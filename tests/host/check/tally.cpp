@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "message_types.h"
-#include "vorn_component_export.h"
 #include "vorn_script_helper.h"
 
 #define tally_clean 0
@@ -32,6 +31,18 @@
 
 #ifndef TALLY_FAULT
 #define TALLY_FAULT tally_clean
+#endif
+
+// The export's declaration gives every definition of its name C linkage: the mangled entry point is
+// defined without it, as a component author who never included it would.
+#if TALLY_FAULT == tally_mangled_export
+#if defined(_WIN32)
+#define VORN_EXPORT_ATTRIBUTE __declspec(dllexport)
+#else
+#define VORN_EXPORT_ATTRIBUTE __attribute__((visibility("default")))
+#endif
+#else
+#include "vorn_component_export.h"
 #endif
 
 namespace {

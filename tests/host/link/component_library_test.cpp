@@ -30,9 +30,9 @@ TEST(ComponentLibrary, LoadFailuresAreOneClearLine) {
 TEST(ComponentLibrary, OpensAComponentAndCreatesIt) {
   component_library library;
   ASSERT_TRUE(library.open(VANTREL_LIBRARY)) << library.error();
-  vorn_client_callback *component = library.create(nullptr, "");
+  component_handle component = library.create(nullptr, "");
   ASSERT_NE(component, nullptr);
-  vorn_client_delete(component);
+  component.reset();
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
   };
   for (const breach_case &c : cases) {
     answering_host host;
-    host.attach(new scripted_component(&host, c.onEvent, c.onDelete));
+    host.attach(component_handle(new scripted_component(&host, c.onEvent, c.onDelete)));
     if (c.request)
       host.parentRequest("x");
     else

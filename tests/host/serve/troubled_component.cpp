@@ -8,13 +8,7 @@
 
 #include <sys/mman.h>
 
-#include "vorn_client_callback.h"
-
-#if defined(_WIN32)
-#define TROUBLED_EXPORT __declspec(dllexport)
-#else
-#define TROUBLED_EXPORT __attribute__((visibility("default")))
-#endif
+#include "vorn_client_export.h"
 
 namespace {
 volatile bool forever = true;
@@ -58,7 +52,7 @@ private:
 };
 } // namespace
 
-extern "C" TROUBLED_EXPORT vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
-                                                                         const char *path) {
+extern "C" VORN_EXPORT_ATTRIBUTE vorn_client_callback *load_vorn_client_script(vorn_client_callback *host,
+                                                                               const char *path) {
   return new troubled_component(host, path ? path : "");
 }
