@@ -3,7 +3,8 @@
 #   vorn_add_component(NAME SOURCES src... [LAYOUTS file...])
 #     A component library: a module named NAME with no prefix (NAME.so, NAME.dll), linked with the
 #     script helper, exporting one symbol (load_vorn_client_script, VORN_COMPONENT_EXPORT) and nothing
-#     else; each layout file is copied beside the library, where the component's path finds it.
+#     else; each layout file (or other data file) is copied beside the library, where the component's
+#     path finds it, whenever the library is built and the file has changed.
 #
 #   vorn_component_link_options(TARGET)
 #     The options that keep a component library's exports to its one symbol, for a target made by
@@ -26,8 +27,19 @@ function(vorn_component_link_options target)
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(NOT WIN32 AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     # GNU-style linkers: the static C++ code linked in stays hidden; an unresolved name fails the
-    # link, not the load.
-    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+    # link, not the load. The version script keeps every other name local, the standard library's
+    # template code compiled into the library included (its headers give it default visibility); an
+    # entry point declared without extern "C" stays visible, so that the checker names the mistake.
+    set(map "${CMAKE_BINARY_DIR}/vorn_component_exports.map")
+    file(CONFIGURE OUTPUT "${map}" CONTENT "{
+  global:
+    load_vorn_client_script;
+    extern \"C++\" { load_vorn_client_script*; };
+  local: *;
+};
+")
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined "-Wl,--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
   endif()
   if(MINGW AND VORN_COMPONENT_RUNTIME_DIR)
     # A plug-in leaves its host's process as it found it: link a C++ runtime that starts no thread
@@ -46,12 +58,37 @@ function(vorn_add_component name)
   vorn_component_link_options(${name})
   foreach(layout IN LISTS C_LAYOUTS)
     get_filename_component(layout_path "${layout}" ABSOLUTE)
-    get_filename_component(layout_name "${layout}" NAME)
-    add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${layout_path}" "$<TARGET_FILE_DIR:${name}>/${layout_name}"
-      VERBATIM)
     set_property(TARGET ${name} APPEND PROPERTY VORN_LAYOUTS "${layout_path}")
   endforeach()
+  if(C_LAYOUTS)
+    # At the end of the directory, once the library's output folder is settled.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _vorn_copy_layouts [[${name}]])")
+  endif()
+endfunction()
+
+# The layouts of component `name` copied beside its library as outputs of the build, each depending
+# on its source: editing only a layout copies it again on the next build of the library.
+function(_vorn_copy_layouts name)
+  get_target_property(folder ${name} LIBRARY_OUTPUT_DIRECTORY)
+  if(NOT folder)
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  get_property(multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi_config AND NOT folder MATCHES "\\$<")
+    string(APPEND folder "/$<CONFIG>") # as the generator places the library
+  endif()
+  get_target_property(layouts ${name} VORN_LAYOUTS)
+  set(copies "")
+  foreach(layout_path IN LISTS layouts)
+    get_filename_component(layout_name "${layout_path}" NAME)
+    set(copy "${folder}/${layout_name}")
+    add_custom_command(OUTPUT "${copy}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${layout_path}" "${copy}"
+      DEPENDS "${layout_path}" COMMENT "Copying ${layout_name} beside ${name}" VERBATIM)
+    list(APPEND copies "${copy}")
+  endforeach()
+  # As sources of the library, the copies are made whenever the library is built.
+  target_sources(${name} PRIVATE ${copies})
 endfunction()
 
 # The vorn-host the tests run, in `out`: a target name, so that CTest runs it through a cross
