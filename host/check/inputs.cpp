@@ -8,6 +8,7 @@
 #include "check/check_result.h"
 #include "check/guarded_component.h"
 #include "check/hostile_host.h"
+#include "panel/control_kinds.h"
 #include "session/session.h"
 
 namespace vorn_host {
@@ -19,10 +20,7 @@ const std::string longText(300, 'v');
 const std::string oddBytes = "\x01\x7f\xff=\xfe\x80";
 
 // Kinds whose events are presses; the others are taken to carry a value.
-bool pressed(const std::string &kind) {
-  return kind == "button" || kind == "indicator" || kind == "checkbox" || kind == "switch" ||
-         kind == "toggle";
-}
+bool pressed(const std::string &kind) { return kindNamed(kind).use == control_use::press; }
 
 void addUnique(std::vector<std::string> &items, const std::string &item) {
   if (std::find(items.begin(), items.end(), item) == items.end())

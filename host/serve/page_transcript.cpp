@@ -2,6 +2,7 @@
 
 #include "link/command_text.h"
 #include "message_types.h"
+#include "text/display_text.h"
 #include "text/json_text.h"
 
 namespace vorn_host {
@@ -13,10 +14,10 @@ json panelJson(const panel &p) {
   for (const control &c : p.controls) {
     json properties = json::array();
     for (const auto &property : c.properties)
-      properties.push_back(json::array({utf8Text(property.first), utf8Text(property.second)}));
-    controls.push_back({{"id", utf8Text(c.id)}, {"properties", std::move(properties)}});
+      properties.push_back(json::array({displayText(property.first), displayText(property.second)}));
+    controls.push_back({{"id", displayText(c.id)}, {"properties", std::move(properties)}});
   }
-  return {{"id", utf8Text(p.id)}, {"file", utf8Text(p.file)}, {"controls", std::move(controls)}};
+  return {{"id", displayText(p.id)}, {"file", displayText(p.file)}, {"controls", std::move(controls)}};
 }
 
 json panelsJson(const panel_model &panels) {
@@ -35,7 +36,7 @@ void page_transcript::publish(const char *mark) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos)
       end = text.size();
-    lines.push_back({{"text", utf8Text(text.substr(start, end - start))}, {"mark", mark}});
+    lines.push_back({{"text", displayText(text.substr(start, end - start))}, {"mark", mark}});
     start = end + 1;
   }
   if (!lines.empty())
@@ -101,10 +102,10 @@ void page_transcript::propertyChanged(std::string_view panelId, std::string_view
   const std::string *value = target ? target->find(name) : nullptr;
   if (value != nullptr)
     hub_.publish({{"kind", "property"},
-                  {"panel", utf8Text(panelId)},
-                  {"control", utf8Text(target->id)},
-                  {"name", utf8Text(name)},
-                  {"value", utf8Text(*value)}});
+                  {"panel", displayText(panelId)},
+                  {"control", displayText(target->id)},
+                  {"name", displayText(name)},
+                  {"value", displayText(*value)}});
 }
 
 void page_transcript::reply(const std::optional<std::string> &text) {

@@ -7,6 +7,7 @@
 
 #include "message_types.h"
 #include "session/session_format.h"
+#include "text/display_text.h"
 #include "text/json_text.h"
 #include "text/text_escape.h"
 
@@ -24,8 +25,11 @@ bool sendsToComponent(step_kind kind) {
 
 bool isWord(const std::string &s) { return !s.empty() && s.find_first_of(" \t") == std::string::npos; }
 
-// The text field `name` of an action, as bytes. An absent optional field is empty.
-bool textField(const json &action, const char *name, bool required, std::string &out, std::string &error) {
+// The text field `name` of an action, as bytes (text/display_text.h: as Latin-1 where it can be, or
+// as UTF-8 when `shownFrom`, the text the person edited, was shown as UTF-8). An absent optional
+// field is empty.
+bool textField(const json &action, const char *name, bool required, std::string &out, std::string &error,
+               std::string_view shownFrom = {}) {
   out.clear();
   const auto found = action.find(name);
   if (found == action.end()) {
@@ -37,7 +41,7 @@ bool textField(const json &action, const char *name, bool required, std::string 
     error = std::string("\"") + name + "\" must be a text";
     return false;
   }
-  if (!bytesFromUtf8(found->get_ref<const std::string &>(), out, error)) {
+  if (!bytesFromTyped(found->get_ref<const std::string &>(), shownFrom, out, error)) {
     error = std::string("\"") + name + "\": " + error;
     return false;
   }
@@ -75,10 +79,10 @@ void panel_driver::flushErrors() {
 }
 
 void panel_driver::publishStatus(const std::string &detail) {
-  json status = {{"library", utf8Text(library_)},
-                 {"path", utf8Text(path_)},
+  json status = {{"library", displayText(library_)},
+                 {"path", displayText(path_)},
                  {"component", state_},
-                 {"detail", utf8Text(detail)},
+                 {"detail", displayText(detail)},
                  {"lives", lives_}};
   if (status == lastStatus_)
     return; // pages are told of changes only
@@ -192,9 +196,16 @@ const control *panel_driver::findControl(const json &action, std::string &panelI
       !textField(action, "control", true, controlId, error))
     return nullptr;
   std::string missing;
-  const control *c = runner_->host().panels().findControl(panelId, controlId, missing);
+  const panel_model &panels = runner_->host().panels();
+  const control *c = panels.findControl(panelId, controlId, missing);
+  if (c == nullptr) { // an id shown as UTF-8 comes back as UTF-8
+    const std::string panelUtf8 = action.at("panel").get<std::string>();
+    const std::string controlUtf8 = action.at("control").get<std::string>();
+    if ((c = panels.findControl(panelUtf8, controlUtf8, missing)) != nullptr)
+      panelId = panelUtf8, controlId = controlUtf8;
+  }
   if (c == nullptr) {
-    error = utf8Text(missing); // the page's texts are UTF-8, the host's 8-bit
+    error = displayText(missing); // the page's texts are UTF-8, the host's 8-bit
     return nullptr;
   }
   if (!isWord(panelId) || !isWord(controlId)) {
@@ -221,8 +232,11 @@ job_result panel_driver::perform(const json &action) {
   if (op == "event" || op == "type") {
     if (deleted)
       return refused(deletedText);
-    if (findControl(action, panelId, controlId, error) == nullptr ||
-        !textField(action, op == "event" ? "text" : "value", op == "type", text, error))
+    const control *target = findControl(action, panelId, controlId, error);
+    const std::string *shown = target ? target->find("text") : nullptr;
+    if (target == nullptr ||
+        !textField(action, op == "event" ? "text" : "value", op == "type", text, error,
+                   shown && op == "type" ? std::string_view(*shown) : std::string_view()))
       return refused(error);
     const std::string head = panelId + " " + controlId + " ";
     const std::string written = sessionText(text, path_);
@@ -266,7 +280,7 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
     bool isStep = false;
     std::string error;
     if (!parser_->parseLine(line, pageSteps_ + 1, step, isStep, error))
-      return refused("not a step: " + utf8Text(error));
+      return refused("not a step: " + displayText(error));
     if (!isStep)
       return refused("not a step: the line is empty or a comment");
     if (isExpectation(step.kind) || step.kind == step_kind::show)
@@ -283,10 +297,10 @@ job_result panel_driver::runLines(const std::vector<std::string> &lines) {
     const done_step &done = done_.back();
     json sent = json::array();
     for (const std::string &c : done.sent)
-      sent.push_back(utf8Text(c));
+      sent.push_back(displayText(c));
     result.value = {{"sent", std::move(sent)}};
     if (done.request)
-      result.value["reply"] = done.reply ? json(utf8Text(*done.reply)) : json(nullptr);
+      result.value["reply"] = done.reply ? json(displayText(*done.reply)) : json(nullptr);
   }
   publishStatus();
   return result;

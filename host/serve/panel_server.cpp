@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include "panel/control_kinds.h"
 #include "serve/page_assets.h"
 #include "serve/request_guard.h"
 
@@ -57,6 +58,13 @@ void replyJson(httplib::Response &res, int status, const json &body) {
 }
 
 json failure(const std::string &error) { return {{"ok", false}, {"error", error}}; }
+// Each kind word with its look: {"button":"button","field":"field",...}.
+std::string controlLooksJson() {
+  json looks = json::object();
+  for (const control_kind &k : controlKinds())
+    looks[k.name] = lookName(k.look);
+  return looks.dump();
+}
 } // namespace
 
 std::optional<refusal> panel_server::impl::guard(const httplib::Request &req) const {
@@ -80,6 +88,10 @@ void panel_server::impl::page(const std::string &name, httplib::Response &res) c
   // The page's own links carry the token: every request needs it.
   for (std::size_t at; (at = body.find("__VORN_TOKEN__")) != std::string::npos;)
     body.replace(at, 14, checks->token());
+  // The page draws controls by the host's one list of kinds.
+  static const std::string kinds = controlLooksJson();
+  for (std::size_t at; (at = body.find("__VORN_KINDS__")) != std::string::npos;)
+    body.replace(at, 14, kinds);
   res.set_content(body, asset->contentType);
 }
 

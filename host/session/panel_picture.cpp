@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <set>
 
+#include "panel/control_kinds.h"
+#include "text/display_text.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {
 
 namespace {
+// A property's text as a person reads it (UTF-8, or Latin-1 where the bytes are not UTF-8).
 std::string property(const control &c, const char *name) {
   const std::string *value = c.find(name);
-  return value ? *value : std::string();
+  return value ? displayText(*value) : std::string();
 }
 
 bool has(const control &c, const char *name) { return c.find(name) != nullptr; }
@@ -21,37 +24,52 @@ std::string captionPrefix(const control &c) {
   return caption.empty() ? std::string() : caption + ": ";
 }
 
-bool isTextField(const std::string &kind) {
-  return kind == "field" || kind == "text" || kind == "edit" || kind == "textfield" || kind == "entry";
+// A toggle is on unless its value is empty or says off.
+bool isOn(const std::string &value) {
+  return !value.empty() && value != "0" && value != "false" && value != "off" && value != "no";
 }
 } // namespace
 
 std::string controlPicture(const control &c) {
-  const std::string kind = property(c, "kind");
   std::set<std::string> drawn = {"kind", "caption"};
   std::string row;
-  if (kind == "button") {
-    row = "[ " + (has(c, "caption") ? property(c, "caption") : c.id) + " ]";
-  } else if (kind == "label") {
+  switch (kindOf(c).look) {
+  case control_look::button:
+    row = "[ " + (has(c, "caption") ? property(c, "caption") : displayText(c.id)) + " ]";
+    break;
+  case control_look::toggle:
+    row = (isOn(property(c, "value")) ? "[x] " : "[ ] ") +
+          (has(c, "caption") ? property(c, "caption") : displayText(c.id));
+    drawn.insert("value");
+    break;
+  case control_look::label:
     row = captionPrefix(c) + quote(property(c, "text"));
     drawn.insert("text");
-  } else if (isTextField(kind)) {
+    break;
+  case control_look::field:
     row = captionPrefix(c) + "[" + property(c, "text") + "_]";
     drawn.insert("text");
-  } else if (kind == "child") {
+    break;
+  case control_look::child:
     row = "{child} " + captionPrefix(c) + quote(property(c, "text"));
     drawn.insert("text");
-  } else if (kind == "indicator") {
+    break;
+  case control_look::indicator: {
     const std::string alarm = property(c, "alarm");
     row = (alarm.empty() ? "( ) " : "(!) ") + captionPrefix(c) + "alarm " + quote(alarm) + ", value " +
           property(c, "value");
     drawn.insert({"alarm", "value"});
-  } else {
+    break;
+  }
+  case control_look::other: {
+    const std::string kind = property(c, "kind");
     row = "<" + (kind.empty() ? std::string("no kind") : kind) + "> " + captionPrefix(c);
+    break;
+  }
   }
   for (const auto &[name, value] : c.properties) // whatever else it holds, as the layout gives it
     if (drawn.count(name) == 0)
-      row += (row.back() == ' ' ? "" : "  ") + name + "=" + quote(value);
+      row += (row.back() == ' ' ? "" : "  ") + displayText(name) + "=" + quote(displayText(value));
   while (!row.empty() && row.back() == ' ')
     row.pop_back();
   return row;
@@ -60,19 +78,21 @@ std::string controlPicture(const control &c) {
 std::vector<std::string> panelPicture(const panel &p) {
   std::size_t idWidth = 2;
   for (const control &c : p.controls)
-    idWidth = std::max(idWidth, c.id.size());
+    idWidth = std::max(idWidth, displayColumns(displayText(c.id)));
   std::vector<std::string> rows;
-  for (const control &c : p.controls)
-    rows.push_back(c.id + std::string(idWidth - c.id.size() + 2, ' ') + controlPicture(c));
+  for (const control &c : p.controls) {
+    const std::string id = displayText(c.id);
+    rows.push_back(id + std::string(idWidth - displayColumns(id) + 2, ' ') + controlPicture(c));
+  }
   if (rows.empty())
     rows.push_back("(no controls)");
-  std::size_t width = 0;
+  std::size_t width = 0; // in columns: a row of UTF-8 takes fewer columns than bytes
   for (const std::string &r : rows)
-    width = std::max(width, r.size());
+    width = std::max(width, displayColumns(r));
   std::vector<std::string> lines;
   lines.push_back("+" + std::string(width + 2, '-') + "+");
   for (const std::string &r : rows)
-    lines.push_back("| " + r + std::string(width - r.size(), ' ') + " |");
+    lines.push_back("| " + r + std::string(width - displayColumns(r), ' ') + " |");
   lines.push_back("+" + std::string(width + 2, '-') + "+");
   return lines;
 }

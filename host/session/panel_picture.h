@@ -1,6 +1,6 @@
-// A panel drawn as a person would see it: a box with one row a control, drawn by its kind (button,
-// label, text field, child, alarm indicator, other) with its caption and value, its id on the left
-// for the steps that name it.
+// A panel drawn as a person would see it: a box with one row a control, drawn by its kind's look
+// (panel/control_kinds.h) with its caption and value, its id on the left for the steps that name it.
+// Texts are shown as UTF-8, or Latin-1 where their bytes are not UTF-8; widths count columns.
 #ifndef VORN_HOST_PANEL_PICTURE_H
 #define VORN_HOST_PANEL_PICTURE_H
 

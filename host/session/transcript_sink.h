@@ -43,7 +43,8 @@ public:
 void writeTranscriptLegend(std::ostream &out);
 
 // For a person: one line an entry, ">>" into the component, "<<" out of it, "!!" the host's remarks;
-// panels drawn as boxes.
+// panels drawn as boxes. Texts appear as UTF-8, or as Latin-1 where their bytes are not UTF-8
+// (text/display_text.h); the layout step's lines keep their bytes, to be pasted into a file.
 class text_transcript : public transcript_sink {
 public:
   explicit text_transcript(std::ostream &out) : out_(out) {}

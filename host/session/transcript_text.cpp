@@ -2,6 +2,7 @@
 #include "panel/layout_file.h"
 #include "session/panel_picture.h"
 #include "session/transcript_sink.h"
+#include "text/display_text.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {
@@ -59,50 +60,50 @@ std::string outOfComponent(const message &m) {
 } // namespace
 
 void text_transcript::begin(const std::string &library, const std::string &path) {
-  out_ << "vorn-host: component " << library << ", path " << quote(path) << '\n';
+  out_ << "vorn-host: component " << displayText(library) << ", path " << displayText(quote(path)) << '\n';
 }
 
 void text_transcript::step(const std::string &where, const std::string &text) {
-  out_ << "-- " << (where.empty() ? "" : where + ": ") << text << '\n';
+  out_ << "-- " << displayText((where.empty() ? "" : where + ": ") + text) << '\n';
 }
 
 void text_transcript::entry(const message &m) {
   switch (m.way) {
   case direction::to_component:
-    out_ << "   >> [" << m.type << "] " << intoComponent(m) << '\n';
+    out_ << "   >> [" << m.type << "] " << displayText(intoComponent(m)) << '\n';
     break;
   case direction::to_host:
-    out_ << "   << [" << m.type << "] " << outOfComponent(m) << '\n';
+    out_ << "   << [" << m.type << "] " << displayText(outOfComponent(m)) << '\n';
     break;
   case direction::host_note:
-    out_ << "   !! " << m.data.value_or("") << '\n';
+    out_ << "   !! " << displayText(m.data.value_or("")) << '\n';
     break;
   case direction::breach:
-    out_ << "   !! ownership rule broken: " << m.data.value_or("") << '\n';
+    out_ << "   !! ownership rule broken: " << displayText(m.data.value_or("")) << '\n';
     break;
   }
   out_.flush(); // seen before anything the component writes itself, and before a crash
 }
 
 void text_transcript::reply(const std::optional<std::string> &text) {
-  out_ << "      reply " << shown(text) << '\n';
+  out_ << "      reply " << displayText(shown(text)) << '\n';
   out_.flush(); // as an entry is
 }
 
 void text_transcript::expectation(const std::string &where, const std::string &text, bool met,
                                   const std::string &detail) {
   if (met)
-    out_ << "   ok   " << text << '\n';
+    out_ << "   ok   " << displayText(text) << '\n';
   else
-    out_ << "   FAIL " << where << ": " << text << ": " << detail << '\n';
+    out_ << "   FAIL " << displayText(where + ": " + text + ": " + detail) << '\n';
 }
 
 void text_transcript::stepError(const std::string &where, const std::string &text) {
-  out_ << "   ERROR " << (where.empty() ? "" : where + ": ") << text << '\n';
+  out_ << "   ERROR " << displayText((where.empty() ? "" : where + ": ") + text) << '\n';
 }
 
 void text_transcript::panelShown(const panel &p) {
-  out_ << "   panel " << p.id << " (from " << p.file << ")\n";
+  out_ << "   panel " << displayText(p.id) << " (from " << displayText(p.file) << ")\n";
   for (const std::string &line : panelPicture(p))
     out_ << "   " << line << '\n';
 }

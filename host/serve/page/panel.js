@@ -64,7 +64,11 @@ function typing(panelId, c, input) {
   send();
 }
 
-const kinds = {
+// How each kind word is drawn: the host's one list of kinds, filled in when the page is served.
+const kindLooks = __VORN_KINDS__;
+
+// Controls by look. A press sends "click"; typing sets the text and sends "changed=TEXT".
+const looks = {
   button: {
     build(panelId, c, e) {
       const b = make('button', 'press');
@@ -85,7 +89,25 @@ const kinds = {
       c.parts.text.textContent = prop(c, 'text');
     },
   },
-  text: {
+  toggle: {
+    build(panelId, c, e) {
+      const box = make('input', 'check');
+      box.type = 'checkbox';
+      // The component decides the state: the box shows its "value" and a click only asks.
+      box.addEventListener('click', (ev) => {
+        ev.preventDefault();
+        act({ op: 'event', panel: panelId, control: c.id, text: 'click' });
+      });
+      c.parts = { box: box, caption: make('span', 'caption') };
+      e.append(box, c.parts.caption);
+    },
+    update(c) {
+      const v = prop(c, 'value');
+      c.parts.box.checked = !['', '0', 'false', 'off', 'no'].includes(v);
+      c.parts.caption.textContent = prop(c, 'caption') || c.id;
+    },
+  },
+  field: {
     build(panelId, c, e) {
       const input = make('input', 'field');
       input.spellcheck = false;
@@ -107,6 +129,7 @@ const kinds = {
       c.parts = { lamp: make('span', 'lamp'), caption: make('div', 'caption'), state: make('div', 'state') };
       words.append(c.parts.caption, c.parts.state);
       e.append(c.parts.lamp, words);
+      e.addEventListener('click', () => act({ op: 'event', panel: panelId, control: c.id, text: 'click' }));
     },
     update(c) {
       const alarm = prop(c, 'alarm');
@@ -125,27 +148,27 @@ const kinds = {
   },
 };
 // A child component's field: its text is typed into, as a text field's.
-kinds.child = {
-  build: kinds.text.build,
+looks.child = {
+  build: looks.field.build,
   update(c) {
-    kinds.text.update(c);
+    looks.field.update(c);
     c.parts.caption.textContent = prop(c, 'caption') || 'child component';
   },
 };
 
-function kindOf(c) {
+function lookOf(c) {
   const k = prop(c, 'kind');
-  return Object.prototype.hasOwnProperty.call(kinds, k) && k !== 'other' ? k : 'other';
+  return Object.prototype.hasOwnProperty.call(kindLooks, k) ? kindLooks[k] : 'other';
 }
 
 function buildControl(panelId, c) {
   const e = make('div', 'control');
   e.dataset.panel = panelId;
   e.dataset.control = c.id;
-  c.kind = kindOf(c);
-  e.classList.add('kind-' + c.kind);
+  c.look = lookOf(c);
+  e.classList.add('kind-' + c.look);
   e.append(make('span', 'id', c.id));
-  kinds[c.kind].build(panelId, c, e);
+  looks[c.look].build(panelId, c, e);
   c.list = make('div', 'properties');
   e.append(c.list);
   c.element = e;
@@ -154,7 +177,7 @@ function buildControl(panelId, c) {
 }
 
 function updateControl(c) {
-  kinds[c.kind].update(c);
+  looks[c.look].update(c);
   c.list.replaceChildren(...[...c.props].map(([n, v]) => make('div', '', n + '=' + JSON.stringify(v))));
   c.element.title = [...c.props].map(([n, v]) => n + '=' + v).join('\n');
 }

@@ -312,6 +312,35 @@ class AlarmPanel(PageTest):
         self.assertIn("event 1 ActionAll alarm=2\nexpect sent XI '1' 'alm_'\n", saved)
 
 
+class Kinds(PageTest):
+    """Vantrel's ids on a panel of every look (tests/host/serve/kinds/p1.vorn_ui)."""
+    library = property(lambda self: ARGS.vantrel)
+
+    def options(self):
+        return ("--path", os.path.join(ARGS.source, "tests", "host", "serve", "kinds"))
+
+    def look(self, control_id):
+        return [c[len("kind-"):] for c in control(self.d, "1", control_id).get_attribute("class").split()
+                if c.startswith("kind-")]
+
+    def test_every_kind_is_drawn_by_its_look_and_texts_show_as_utf8_or_latin1(self):
+        d = self.d
+        looks = {i: self.look(i) for i in ("1", "11", "21", "on", "lamp", "ch", "sl")}
+        self.assertEqual(looks, {"1": ["button"], "11": ["field"], "21": ["label"], "on": ["toggle"],
+                                 "lamp": ["indicator"], "ch": ["child"], "sl": ["other"]})
+        self.assertEqual(control(d, "1", "11", ".caption").text, "Setpoint (\u00b0C)")  # UTF-8 in the file
+        self.assertEqual(control(d, "1", "22", ".caption").text, "caf\u00e9")  # a Latin-1 byte
+        self.assertTrue(control(d, "1", "on", "input").is_selected())
+
+        # A kind=field control is typed into, and the component sees what was typed.
+        field = control(d, "1", "11", "input")
+        field.click()
+        field.send_keys("20 \u00b0C")
+        wait_for(d, lambda: self.text("21") == "20 \u00b0C", "control 21 following the field")
+        wait_for(d, lambda: "changed=20 \u00b0C" in self.transcript(), "the typed event in the transcript")
+        self.screenshot("serve-kinds.png")
+
+
 class Breach(PageTest):
     library = property(lambda self: ARGS.troubled)
 

@@ -16,6 +16,7 @@
 #include "session/component_guard.h"
 #include "session/session.h"
 #include "session/session_runner.h"
+#include "text/display_text.h"
 #include "text/json_text.h"
 
 namespace vorn_host {
@@ -293,6 +294,34 @@ TEST_F(PanelDriverTest, WhatIsSavedIsExactlyWhatRan) {
   // PS, then set+event (TP 21, nothing else), click (TG, TP 22, nothing else), request (nothing else,
   // no reply): every one checked.
   EXPECT_EQ(s.expectations, 10) << saved;
+}
+
+// A field shown as UTF-8 stays UTF-8 when the person types into it; one holding other bytes is sent
+// back a byte a character, so what was not edited keeps its bytes either way.
+TEST_F(PanelDriverTest, TypingKeepsTheBytesOfTheFieldsText) {
+  const struct {
+    const char *held; // as a session step writes it
+    const char *typed, *sent;
+  } cases[] = {
+      {"\"20 \\xC2\\xB0C\"",
+       "20 \xC2\xB0"
+       "C!",
+       "20 \xC2\xB0"
+       "C!"},
+      {"caf\\xE9", "caf\xC3\xA9!", "caf\xE9!"},
+      {"", "\xC2\xB0", "\xB0"},
+  };
+  for (const auto &c : cases) {
+    const job_result set =
+        driver->perform({{"op", "step"}, {"line", std::string("set 1 11 text=") + c.held}});
+    ASSERT_TRUE(set.ok) << set.error;
+    const job_result typed =
+        driver->perform({{"op", "type"}, {"panel", "1"}, {"control", "11"}, {"value", c.typed}});
+    ASSERT_TRUE(typed.ok) << typed.error;
+    EXPECT_EQ(property("21", "text"), displayText(c.sent)) << c.held; // the page shows what it received
+    const std::string saved = driver->savedSession();                 // the bytes it received
+    EXPECT_NE(saved.find(std::string("event 1 11 changed=") + c.sent + "\n"), std::string::npos) << saved;
+  }
 }
 
 TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
