@@ -1,8 +1,7 @@
 #include "check/check_result.h"
 
-#include <nlohmann/json.hpp>
-
 #include "check/record_fields.h"
+#include "text/json_text.h"
 
 namespace vorn_host {
 namespace check {
@@ -27,28 +26,6 @@ const char *label(outcome o) {
   return "KNOWN";
 }
 
-// Bytes that are not UTF-8 (a component's odd texts) as \xHH, so that the JSON is always valid.
-std::string printable(const std::string &s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    bool valid = n != 0 && i + n <= s.size() && !(n == 1 && c == 0);
-    for (std::size_t k = 1; valid && k < n; ++k)
-      valid = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
-    if (valid) {
-      out.append(s, i, n);
-      i += n;
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-      ++i;
-    }
-  }
-  return out;
-}
 } // namespace
 
 const char *outcomeName(outcome o) {
@@ -139,30 +116,30 @@ std::string summary(const std::vector<check_result> &results) {
 }
 
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {
-  nlohmann::ordered_json report;
-  report["library"] = printable(library);
+  json_object report;
+  report["library"] = jsonText(library);
   report["seed"] = seed;
-  nlohmann::ordered_json checks = nlohmann::ordered_json::array();
-  nlohmann::ordered_json counts = nlohmann::ordered_json::object();
+  json_object checks = json_object::array();
+  json_object counts = json_object::object();
   for (outcome o : allOutcomes)
     counts[outcomeName(o)] = 0;
   for (const check_result &r : results) {
-    nlohmann::ordered_json c;
+    json_object c;
     c["name"] = r.name;
     c["outcome"] = outcomeName(r.result);
-    c["reason"] = printable(r.reason);
-    c["rule"] = printable(r.rule);
-    c["exercised"] = printable(r.exercised);
-    c["detail"] = printable(r.detail);
-    c["session"] = printable(r.session);
-    c["output"] = printable(r.output);
+    c["reason"] = jsonText(r.reason);
+    c["rule"] = jsonText(r.rule);
+    c["exercised"] = jsonText(r.exercised);
+    c["detail"] = jsonText(r.detail);
+    c["session"] = jsonText(r.session);
+    c["output"] = jsonText(r.output);
     checks.push_back(std::move(c));
     counts[outcomeName(r.result)] = counts[outcomeName(r.result)].get<int>() + 1;
   }
   report["checks"] = std::move(checks);
   report["counts"] = std::move(counts);
   report["passed"] = allPassed(results);
-  return report.dump(2);
+  return report.dump(2, ' ', true); // ASCII: each byte of a text is the character of its number
 }
 
 } // namespace check

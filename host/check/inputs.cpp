@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include "check/check_result.h"
 #include "check/guarded_component.h"
 #include "check/hostile_host.h"
 #include "panel/control_kinds.h"
-#include "session/session.h"
+#include "session/session_file.h"
 
 namespace vorn_host {
 namespace check {
@@ -59,21 +57,14 @@ void learnRequests(const std::string &reply, input_vocabulary &inputs) {
 const char *const fixedRequests[] = {"return=all", "return",    "_events",     "_commands",      "", "=", ".",
                                      "a.b.c=d",    "unknown=1", "instance=i1", "return=instance"};
 
-bool readSession(const std::string &file, const std::string &path, input_vocabulary &inputs,
-                 std::string &error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file + ": cannot read the session";
+bool learnSession(const std::string &file, const std::string &path, input_vocabulary &inputs,
+                  std::string &error) {
+  const session_file session = readSession(file, path);
+  if (!session.usable()) {
+    error = session.unreadable.empty() ? session.errors.front() : session.unreadable;
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> errors;
-  const std::vector<session_step> steps = parseSession(text, file, path, errors);
-  if (!errors.empty()) {
-    error = errors.front();
-    return false;
-  }
-  for (const session_step &s : steps) {
+  for (const session_step &s : session.steps) {
     step st;
     if (s.kind == step_kind::event) {
       st.what = step::kind::control;
@@ -149,7 +140,7 @@ bool learnInputs(const component_library &library, const check_options &o, input
     host.destroy();
   }
   for (const std::string &file : o.sessions)
-    if (!readSession(file, o.path, inputs, error))
+    if (!learnSession(file, o.path, inputs, error))
       return false;
   if (inputs.controls.empty()) {
     // Nothing shown: the ids the example components answer to.

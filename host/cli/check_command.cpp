@@ -1,9 +1,7 @@
 #include "cli/check_command.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "check/check_options.h"
 #include "check/checks.h"
@@ -11,7 +9,7 @@
 #include "check/sequence_play.h"
 #include "cli/exit_codes.h"
 #include "cli/usage_error.h"
-#include "session/session.h"
+#include "session/session_file.h"
 
 namespace vorn_host {
 
@@ -45,18 +43,9 @@ int usageError(const std::string &text) { return vorn_host::usageError(std::cerr
 bool sessionsReadable(const check_options &o) {
   bool ok = true;
   for (const std::string &file : o.sessions) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::cerr << "vorn-host check: " << file << ": cannot read the session\n";
-      ok = false;
-      continue;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> errors;
-    parseSession(text, file, o.path, errors);
-    for (const std::string &e : errors)
-      std::cerr << e << "\n";
-    ok = ok && errors.empty();
+    const session_file session = readSession(file, o.path);
+    session.writeErrors(std::cerr, "vorn-host check");
+    ok = ok && session.usable();
   }
   return ok;
 }

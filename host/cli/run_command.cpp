@@ -21,6 +21,7 @@
 #include "session/component_guard.h"
 #include "session/fault_report.h"
 #include "session/session.h"
+#include "session/session_file.h"
 #include "session/session_runner.h"
 #include "text/decimal.h"
 
@@ -158,19 +159,13 @@ int run_main(int argc, char **argv) {
 
   std::vector<session_step> steps;
   const bool prompt = args.session.empty() && stdinIsTerminal();
-  const std::string sessionName = args.session.empty() || args.session == "-" ? "<stdin>" : args.session;
+  const std::string sessionName = isStandardInput(args.session) ? standard_input_name : args.session;
   if (!prompt) {
-    std::string text, error;
-    if (!readSessionFile(args.session, text, error)) {
-      std::cerr << "vorn-host: " << error << '\n';
+    session_file session = readSession(args.session, args.path);
+    session.writeErrors(std::cerr, "vorn-host");
+    if (!session.usable())
       return exit_bad_input;
-    }
-    std::vector<std::string> errors;
-    steps = parseSession(text, sessionName, args.path, errors);
-    for (const std::string &e : errors)
-      std::cerr << e << '\n';
-    if (!errors.empty())
-      return exit_bad_input;
+    steps = std::move(session.steps);
   }
 
   trace_file trace;

@@ -4,9 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "serve/panel_driver.h"
 #include "serve/panel_server.h"
 #include "session/session.h"
+#include "session/session_file.h"
 #include "text/decimal.h"
 
 namespace vorn_host {
@@ -87,22 +86,6 @@ bool parseArguments(int argc, char **argv, serve_arguments &args) {
   return true;
 }
 
-bool readSession(const std::string &file, const std::string &path, std::vector<session_step> &steps) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  if (in)
-    text << in.rdbuf();
-  if (!in || in.bad()) {
-    std::cerr << "vorn-host: " << file << ": cannot read the session file\n";
-    return false;
-  }
-  std::vector<std::string> errors;
-  steps = parseSession(text.str(), file, path, errors);
-  for (const std::string &e : errors)
-    std::cerr << e << '\n';
-  return errors.empty();
-}
-
 // Runs `job` on the component thread and waits for it.
 job_result onThread(component_thread &thread, const std::string &what, std::function<job_result()> job) {
   auto done = thread.post(what, std::move(job));
@@ -122,8 +105,13 @@ int serve_main(int argc, char **argv) {
   if (!parseArguments(argc, argv, args))
     return exit_bad_input;
   std::vector<session_step> steps;
-  if (!args.session.empty() && !readSession(args.session, args.path, steps))
-    return exit_bad_input;
+  if (!args.session.empty()) {
+    session_file session = readSession(args.session, args.path);
+    session.writeErrors(std::cerr, "vorn-host");
+    if (!session.usable())
+      return exit_bad_input;
+    steps = std::move(session.steps);
+  }
 
   // SIGINT and SIGTERM are taken by one thread of their own (sigwait), so every other thread,
   // the component's among them, runs with them blocked.

@@ -5,7 +5,6 @@
 
 #include "panel/naming.h"
 #include "text/decimal.h"
-#include "text/file_text.h"
 #include "text/text_escape.h"
 #include "text/text_lines.h"
 #include "text/words.h"
@@ -399,15 +398,6 @@ std::vector<session_step> parseSession(std::string_view text, const std::string 
       steps.push_back(std::move(step));
   }
   return steps;
-}
-
-bool readSessionFile(const std::string &path, std::string &text, std::string &error) {
-  const bool standardInput = path.empty() || path == "-";
-  std::string reason;
-  if (standardInput ? readStandardInput(text, reason) : readFileText(path, text, reason))
-    return true;
-  error = (standardInput ? std::string("<stdin>") : path) + ": cannot read the session file: " + reason;
-  return false;
 }
 
 } // namespace vorn_host

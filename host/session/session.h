@@ -125,9 +125,7 @@ private:
 std::vector<session_step> parseSession(std::string_view text, const std::string &file,
                                        const std::string &path, std::vector<std::string> &errors);
 
-// Reads a session file's text; `path` "-" or empty is standard input. False, with "FILE: cannot read
-// the session file: REASON" in `error` (FILE "<stdin>" for standard input), when it cannot be read.
-bool readSessionFile(const std::string &path, std::string &text, std::string &error);
+// Reading a session file: session_file.h.
 
 } // namespace vorn_host
 

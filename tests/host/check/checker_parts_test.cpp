@@ -71,7 +71,7 @@ TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
   fail.output = "\xff\xfe not UTF-8 \x01";
   const std::string report = json("lib\"x", 3, {pass, fail});
   EXPECT_NE(report.find("\"library\": \"lib\\\"x\""), std::string::npos) << report;
-  EXPECT_NE(report.find("\\\\xff\\\\xfe not UTF-8 \\u0001"), std::string::npos) << report;
+  EXPECT_NE(report.find("\\u00ff\\u00fe not UTF-8 \\u0001"), std::string::npos) << report;
 }
 
 struct options_case {

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -244,32 +242,6 @@ TEST(Session, RawTakesEveryDatumAPointerHolds) {
         << datum;
   }
 }
-
-TEST(Session, AFileThatCannotBeReadGivesItsReason) {
-  std::string text, error;
-  EXPECT_FALSE(readSessionFile(".", text, error));
-  EXPECT_EQ(error, ".: cannot read the session file: it is a directory");
-  EXPECT_FALSE(readSessionFile("no/such.session", text, error));
-  EXPECT_EQ(error.rfind("no/such.session: cannot read the session file: ", 0), 0u) << error;
-  EXPECT_GT(error.size(), std::string("no/such.session: cannot read the session file: ").size()) << error;
-
-  const std::string file = testing::TempDir() + "session_test.session";
-  std::ofstream(file, std::ios::binary) << "show\n";
-  EXPECT_TRUE(readSessionFile(file, text, error)) << error;
-  EXPECT_EQ(text, "show\n");
-  std::remove(file.c_str());
-}
-
-#ifndef _WIN32
-// Standard input that fails to read (here a directory) is reported, not taken as an empty session.
-TEST(Session, StandardInputThatCannotBeReadGivesItsReason) {
-  ASSERT_NE(std::freopen(".", "r", stdin), nullptr);
-  std::string text, error;
-  EXPECT_FALSE(readSessionFile("-", text, error));
-  EXPECT_EQ(error.rfind("<stdin>: cannot read the session file: ", 0), 0u) << error;
-  std::freopen("/dev/null", "r", stdin);
-}
-#endif
 
 } // namespace
 } // namespace vorn_host
