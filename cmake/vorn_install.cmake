@@ -1,5 +1,5 @@
-# `cmake --install`: the headers, the interface, string, helper and host libraries, vorn-host, and a
-# package config so that a component author writes
+# `cmake --install`: the headers, the interface, string, helper and host libraries, vorn-host, the
+# guides (share/doc/vantrel), and a package config so that a component author writes
 #   find_package(vorn_script_helper REQUIRED)
 #   target_link_libraries(MyComponent PRIVATE vorn::script_helper)
 # (vorn::script_helper brings the include directories and vorn::strings and vorn::interface along;
@@ -12,10 +12,7 @@ set(VORN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vorn_script_helper)
 
 # One include folder, include/vorn: the interface's, the strings' and the helper's public headers at
 # its top, the host library's in a folder per layer.
-file(GLOB vorn_interface_headers ${CMAKE_CURRENT_SOURCE_DIR}/interface/*.h ${CMAKE_CURRENT_SOURCE_DIR}/strings/*.h)
-install(FILES ${vorn_interface_headers}
-  script_helper/vorn_script_helper.h script_helper/script_notices.h script_helper/vorn_component_export.h
-  DESTINATION ${VORN_INSTALL_INCLUDEDIR})
+install(FILES ${VORN_KIT_HEADERS} DESTINATION ${VORN_INSTALL_INCLUDEDIR})
 # The host library's headers keep their layer's folder: "link/host_link.h", "session/session.h".
 foreach(layer text link panel session)
   file(GLOB vorn_host_headers ${CMAKE_CURRENT_SOURCE_DIR}/host/${layer}/*.h)
@@ -44,5 +41,7 @@ configure_package_config_file(cmake/vorn_script_helperConfig.cmake.in
 # The version of the helper is four numbers; any 1.x satisfies a request for 1.y with y <= x.
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+# The guides, for the projects `vorn-host new` writes (their README points here).
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/vorn_script_helperConfigVersion.cmake cmake/vorn_component.cmake DESTINATION ${VORN_INSTALL_CMAKEDIR})

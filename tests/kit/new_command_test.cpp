@@ -122,7 +122,10 @@ TEST(ProjectNames, RefusesNamesThatCannotBeAClass) {
 }
 
 TEST(ProjectNames, ReplacesEachTemplateName) {
-  project_names names{"MyCounter", "my_counter", "MY_COUNTER"};
+  project_names names{"MyCounter", "my_counter", "MY_COUNTER", "/opt/vorn/share/doc/vantrel"};
+  EXPECT_EQ(
+      vorn_host::withProjectNames("`NEW_COMPONENT_DOCS/writing-a-component.md`, NEW_COMPONENT_H", names),
+      "`/opt/vorn/share/doc/vantrel/writing-a-component.md`, MY_COUNTER_H");
   EXPECT_EQ(
       vorn_host::withProjectNames(
           "#ifndef NEW_COMPONENT_H // new_component.h: NewComponent, NewComponents; newComponent", names),
