@@ -16,7 +16,7 @@ enum {
 
 Vantrel::Vantrel(vorn_client_callback *host, const char *path)
     : vorn_script_helper(host, path), myParam(), instance() {
-  // Out of memory here sends nothing and marks the creation failed (creationFailed()).
+  // Out of memory before this is sent leaves the component stillborn: the export returns null.
   panelShow(decimal(panel_main), "p1.vorn_ui", "");
 }
 

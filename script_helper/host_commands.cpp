@@ -5,19 +5,24 @@
 #include "message_types.h"
 #include "vorn_script_helper.h"
 
-void *vorn_script_helper::send(const vorn_string &command) {
-  if (host == nullptr || life == life_stage::stillborn)
+inline void *vorn_script_helper::send(const vorn_string &command) {
+  if (host == nullptr)
     return nullptr;
-  if (command.failed()) {
-    // Out of memory: a text cut short is never sent. Before the first command, the component is
-    // not whole enough to give to the host at all.
-    if (life == life_stage::silent)
-      life = life_stage::stillborn;
-    return nullptr;
-  }
-  life = life_stage::speaking;
+  if (command.failed())
+    return refuse();
+  life = life_stage::made;
   // The host copies what it keeps of the text; it is ours and valid only during the call.
   return host->callback(const_cast<char *>(command.data()), vorn_msg_command);
+}
+
+void *vorn_script_helper::refuse() {
+  // Before its first command, a component being made is not whole enough to give to the host at
+  // all: it falls silent for good.
+  if (life == life_stage::making) {
+    life = life_stage::stillborn;
+    host = nullptr;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -90,26 +95,28 @@ void vorn_script_helper::textGet(const vorn_string &param, const vorn_string &pa
   command += VORN_CMD_FIELD_SEPARATOR;
   command += param;
   command += VORN_CMD_FIELD_CLOSE;
+  // No answer, and an answer that cannot be copied or split for want of memory, leave `out` empty.
   void *answer = send(command);
   if (answer == nullptr) {
-    // A command that could not be built leaves a failed result, so that nothing built from it is sent.
-    out = command.failed() ? vorn_string::incomplete() : vorn_string();
+    out = "";
     return;
   }
-  const vorn_string reply = takeAnswer(answer);
-
-  if (param == "all" || reply.failed()) {
-    out = reply;
+  vorn_string reply = takeAnswer(answer);
+  if (reply.failed()) {
+    out = "";
+    return;
+  }
+  if (param == "all") {
+    out = static_cast<vorn_string &&>(reply);
     return;
   }
   vorn_string name, value;
-  reply.split('=', name, value);
-  if (name.failed() || value.failed()) {
-    out = vorn_string::incomplete();
+  if (reply.split('=', name, value) < 0) {
+    out = "";
     return;
   }
   if (name == param) {
-    out = value;
+    out = static_cast<vorn_string &&>(value);
     return;
   }
   debugPrint("textGet: value returned \"%1\" was not the value requested \"%2\" (value returned was \"%3\" "
@@ -127,8 +134,11 @@ vorn_stringlist vorn_script_helper::controlList(const vorn_string &panel, const 
                                   .arg(pattern);
   void *answer = send(command);
   if (answer == nullptr)
-    return command.failed() ? vorn_stringlist(vorn_string::incomplete(), ',') : vorn_stringlist();
-  return vorn_stringlist(takeAnswer(answer), ',');
+    return vorn_stringlist();
+  const vorn_string ids = takeAnswer(answer);
+  if (ids.failed()) // out of memory: no answer
+    return vorn_stringlist();
+  return vorn_stringlist(ids, ',');
 }
 
 void vorn_script_helper::sendEt(int id) {
@@ -142,8 +152,6 @@ void vorn_script_helper::sendEt(int id) {
 
 void vorn_script_helper::sendAs() {
   if (host == nullptr)
-    return;
-  if (life == life_stage::stillborn)
     return;
   char command[] = VORN_CMD_SEND_AS;
   host->callback(command, vorn_msg_command);

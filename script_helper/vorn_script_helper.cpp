@@ -9,16 +9,22 @@
 #include "vorn_script_helper.h"
 
 vorn_script_helper::vorn_script_helper(vorn_client_callback *host, const char *path)
-    : host(host), path(), handleAlarms(false), life(life_stage::silent) {
-  this->path = path;
-  if (this->path.failed())
+    : host(host), path(path), handleAlarms(false), life(life_stage::making) {
+  if (this->path.failed()) {
     life = life_stage::stillborn;
+    this->host = nullptr;
+  }
   vorn_keep_signature();
 }
 
-vorn_script_helper::~vorn_script_helper() {
-  if (life != life_stage::stillborn)
-    sendAs();
+// A stillborn component has no host left: it sends no "AS" either.
+vorn_script_helper::~vorn_script_helper() { sendAs(); }
+
+bool vorn_script_helper::finishCreation() {
+  if (life == life_stage::stillborn)
+    return false;
+  life = life_stage::made;
+  return true;
 }
 
 void *vorn_script_helper::operator new(decltype(sizeof 0) size) noexcept { return std::malloc(size); }
@@ -45,6 +51,7 @@ char *replyBlock(const vorn_string &reply) {
 } // namespace
 
 void *vorn_script_helper::callback(void *data, int type) {
+  life = life_stage::made; // a component that receives messages is past its making
   try {
     switch (type) {
     case vorn_msg_event1: {

@@ -32,10 +32,13 @@ public:
   static void *operator new(decltype(sizeof 0) size) noexcept;
   static void operator delete(void *block) noexcept;
 
-  // True when the component ran out of memory while it was made, before it sent anything: its path
-  // could not be copied or its first command could not be built. It then sends nothing more, not
-  // even "AS"; the export deletes it and returns null (vorn_component_export.h).
-  bool creationFailed() const { return life == life_stage::stillborn; }
+  // Ends the component's making; the export calls it once the constructors have run. False when the
+  // component ran out of memory while it was made, before it sent anything (its path could not be
+  // copied, or its first command could not be built): it has then sent nothing and sends nothing
+  // more, not even "AS", and the export deletes it and returns null (vorn_component_export.h). True
+  // otherwise: from then on running out of memory drops only the texts it could not build. A
+  // component made without the export is made once it has sent a command or received a message.
+  bool finishCreation();
 
   // The dispatcher: every host message comes in here (types in message_types.h).
   void *callback(void *data, int type) override;
@@ -83,18 +86,21 @@ protected:
 
 private:
   enum class life_stage : unsigned char {
-    silent,   // nothing sent yet
-    speaking, // a command has been sent
-    stillborn // out of memory before anything was sent: sends nothing, ever
+    making,   // being constructed, nothing sent yet
+    made,     // handed over, spoken or called: nothing that fails changes what is sent
+    stillborn // out of memory while making, before anything was sent: `host` is cleared, so that
+              // nothing is ever sent
   };
   life_stage life;
 
   // Sends `command` with type 0 and returns the host's answer (null without a host). A failed text is
-  // not sent and answers null.
+  // not sent and answers null; while the component is being made, before anything was sent, it
+  // leaves the component stillborn.
   void *send(const vorn_string &command);
+  void *refuse(); // the out-of-memory part of `send`, apart so that `send` stays small
   // Copies a non-null "TG" or "XI" answer and hands the host's text back with type 5, before anything
-  // else is sent and also when the copy fails (the result is then failed); the host's text is never
-  // read again.
+  // else is sent and also when the copy fails (the result is then failed, and the callers take it as
+  // no answer); the host's text is never read again.
   vorn_string takeAnswer(void *answer);
   // The alarm interception: takes "ActionAll"/"AckAll" events, passes the rest to controlEvent.
   void interceptAlarm(control_notice *notice);

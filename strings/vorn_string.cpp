@@ -4,11 +4,10 @@
 #include <cstring>
 #include <functional>
 
-namespace {
-unsigned textLength(const char *text) { return text ? static_cast<unsigned>(std::strlen(text)) : 0; }
-} // namespace
-
-vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() { assign(text, length, false); }
+vorn_string::vorn_string(const char *text, unsigned length) : vorn_string() {
+  if (text != nullptr)
+    failed_ = !assign(text, length);
+}
 
 void vorn_string::setNumber(int value, char fill, unsigned width, int base) {
   if (base < 2 || base > 36)
@@ -62,27 +61,30 @@ void vorn_string::setDecimal(int value) {
 }
 
 vorn_string::vorn_string(const vorn_string &other) : vorn_string() {
-  assign(other.data_, other.size_, other.failed_);
-}
-
-vorn_string::vorn_string(vorn_string &&other) noexcept : vorn_string() {
-  *this = static_cast<vorn_string &&>(other);
+  failed_ = !assign(other.data_, other.size_) || other.failed_;
 }
 
 vorn_string &vorn_string::operator=(const char *text) {
-  assign(text, textLength(text), false);
+  if (text == nullptr)
+    assign("", 0);
+  else
+    assign(text, measure(text));
   return *this;
 }
 
 vorn_string &vorn_string::operator=(const vorn_string &other) {
-  if (this != &other)
-    assign(other.data_, other.size_, other.failed_);
+  if (this != &other && !other.failed_)
+    assign(other.data_, other.size_);
   return *this;
 }
 
 vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
-  if (this == &other)
-    return *this;
+  if (this != &other && !other.failed_)
+    take(other);
+  return *this;
+}
+
+void vorn_string::take(vorn_string &other) {
   failed_ = other.failed_;
   other.failed_ = false;
   if (other.isInline()) {
@@ -100,7 +102,6 @@ vorn_string &vorn_string::operator=(vorn_string &&other) noexcept {
   }
   other.size_ = 0;
   other.data_[0] = '\0';
-  return *this;
 }
 
 vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
@@ -109,6 +110,10 @@ vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
   const std::less<const char *> before;
   const bool inside = !before(text, data_) && before(text, data_ + size_);
   const unsigned offset = inside ? static_cast<unsigned>(text - data_) : 0;
+  if (length > max_length - size_) { // the total would not fit in a length: refused, never wrapped
+    failed_ = true;
+    return *this;
+  }
   if (!reserve(size_ + length))
     return *this;
   if (inside)
@@ -122,7 +127,10 @@ vorn_string &vorn_string::appendGrowing(const char *text, unsigned length) {
 bool vorn_string::reserve(unsigned capacity) {
   if (capacity <= capacity_)
     return true;
-  unsigned grown = capacity_ * 2 > capacity ? capacity_ * 2 : capacity;
+  // Doubling, bounded by the longest text (`capacity` never exceeds it), so that it cannot wrap.
+  unsigned grown = capacity_ <= max_length / 2 ? capacity_ * 2 : static_cast<unsigned>(max_length);
+  if (grown < capacity)
+    grown = capacity;
   char *block = static_cast<char *>(std::malloc(grown + 1u));
   if (block == nullptr) {
     failed_ = true;
@@ -136,15 +144,13 @@ bool vorn_string::reserve(unsigned capacity) {
   return true;
 }
 
-void vorn_string::assign(const char *text, unsigned length, bool failed) {
-  if (text == nullptr)
-    length = 0;
+bool vorn_string::assign(const char *text, unsigned length) {
   if (length > capacity_) {
+    if (length > max_length)
+      return false;
     char *block = static_cast<char *>(std::malloc(length + 1u));
-    if (block == nullptr) {
-      failed_ = true; // the old contents stay
-      return;
-    }
+    if (block == nullptr)
+      return false; // the old contents stay, unmarked
     if (!isInline())
       std::free(data_);
     data_ = block;
@@ -154,14 +160,15 @@ void vorn_string::assign(const char *text, unsigned length, bool failed) {
     std::memmove(data_, text, length);
   size_ = length;
   data_[size_] = '\0';
-  failed_ = failed;
+  failed_ = false;
+  return true;
 }
 
 bool vorn_string::operator==(const vorn_string &other) const {
   return size_ == other.size_ && std::memcmp(data_, other.data_, size_) == 0;
 }
 
-bool vorn_string::toInt(int &out) const {
+bool vorn_string::toIntLonger(int &out) const {
   const char *p = data_;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+')
@@ -186,21 +193,26 @@ bool vorn_string::toInt(int &out) const {
 }
 
 int vorn_string::split(char separator, vorn_string &left, vorn_string &right) const {
+  // Both parts are made before either out-argument is written: either may be this string, and a
+  // part that cannot be stored leaves them both as they were.
+  if (failed_)
+    return -1;
   const char *found = static_cast<const char *>(std::memchr(data_, separator, size_));
   if (found == nullptr) {
-    // Left first: `right` may be this string, `left` may be too.
     vorn_string whole(*this);
-    right = failed_ ? incomplete() : vorn_string();
-    left = static_cast<vorn_string &&>(whole);
+    if (whole.failed_)
+      return -1;
+    right.assign("", 0);
+    left.take(whole);
     return 0;
   }
   const unsigned cut = static_cast<unsigned>(found - data_);
   vorn_string before(data_, cut);
   vorn_string after(found + 1, size_ - cut - 1);
-  before.failed_ = before.failed_ || failed_;
-  after.failed_ = after.failed_ || failed_;
-  left = static_cast<vorn_string &&>(before);
-  right = static_cast<vorn_string &&>(after);
+  if (before.failed_ || after.failed_)
+    return -1;
+  left.take(before);
+  right.take(after);
   return 1;
 }
 
@@ -224,7 +236,7 @@ vorn_string vorn_string::arg(const vorn_string &value) const {
   // Every path returns the one object `result`, so it is built in the caller's place, not moved.
   vorn_string result;
   if (lowest == 0) {
-    result.assign(text, n, failed_);
+    result.failed_ = !result.assign(text, n) || failed_;
     return result;
   }
   result.failed_ = failed_;

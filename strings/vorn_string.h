@@ -15,11 +15,14 @@
 // - `arg` replaces every occurrence of the lowest-numbered placeholder (% and a digit) still present;
 //   with none left it returns the text unchanged.
 //
-// Out of memory: nothing throws. A string whose text could not be stored whole keeps what it had and
-// is marked `failed()`; the mark passes to every string made from it (copies, appends, `arg`,
-// `split`) and is cleared only by assigning a whole text. Callers test it before a text leaves the
-// component. Heap blocks come from malloc, never from `new`, so no path needs the exception
-// machinery (which itself needs memory on some targets).
+// Out of memory: nothing throws. An operation that makes a text (construction, `+=`, `+`, `arg`,
+// `toString`) and cannot store it whole marks its result `failed()`, and a text made from a failed one
+// is failed too; callers test the mark before a text leaves the component. Assignment never marks:
+// from a failed string, or when the copy cannot be stored, it leaves the target as it was, so a value
+// a component keeps is always whole. `split` that cannot store both parts leaves them as they were.
+// A text longer than `max_length`, or an append whose total would pass it, is refused the same way
+// as an allocation that fails: lengths never wrap. Heap blocks come from malloc, never from `new`,
+// so no path needs the exception machinery (which itself needs memory on some targets).
 //
 // Threads: none; a string is used by one thread at a time.
 #ifndef VORN_STRING_H
@@ -57,14 +60,17 @@ inline void vorn_copy_bytes(char *to, const char *from, unsigned n) {
 
 class vorn_string {
 public:
-  enum : unsigned { inline_capacity = 63 };
+  enum : unsigned {
+    inline_capacity = 63,
+    max_length = 0xfffffffeu // the longest text: its length and NUL still fit in `unsigned`
+  };
 
   // The constructors, destructor and appending that every command text is built from are inline:
   // a short text then costs a few stores, no call.
   vorn_string() : data_(inline_), size_(0), capacity_(inline_capacity), failed_(false) { inline_[0] = '\0'; }
   vorn_string(const char *text) : vorn_string() { // copied; null gives the empty string
     if (text != nullptr)
-      append(text, static_cast<unsigned>(std::strlen(text)));
+      append(text, measure(text));
   }
   vorn_string(const char *text, unsigned length); // the first `length` bytes of `text`
   // The number's text in `base` (2 to 36, else 10), right-aligned in `width` with `fill` (a space
@@ -76,7 +82,7 @@ public:
       setNumber(value, fill, width, base);
   }
   vorn_string(const vorn_string &other);
-  vorn_string(vorn_string &&other) noexcept;
+  vorn_string(vorn_string &&other) noexcept : vorn_string() { take(other); }
   virtual ~vorn_string() {
     if (!isInline())
       std::free(data_);
@@ -92,15 +98,16 @@ public:
   vorn_string &operator=(const vorn_string &other);
   vorn_string &operator=(vorn_string &&other) noexcept;
   vorn_string &operator+=(const vorn_string &other) {
-    failed_ = failed_ || other.failed_;
+    failed_ |= other.failed_;
     return append(other.data_, other.size_);
   }
   vorn_string &operator+=(const char *text) { // null appends nothing
-    return text != nullptr ? append(text, static_cast<unsigned>(std::strlen(text))) : *this;
+    return text != nullptr ? append(text, measure(text)) : *this;
   }
-  // Appends the first `length` bytes of `text`, which may lie inside this string.
+  // Appends the first `length` bytes of `text`, which may lie inside this string. A total past
+  // `max_length` is refused (the string is marked failed).
   vorn_string &append(const char *text, unsigned length) {
-    if (size_ + length > capacity_)
+    if (length > capacity_ - size_) // size_ <= capacity_: the difference cannot wrap
       return appendGrowing(text, length);
     // Without growth the bytes cannot overlap their destination, which starts at the old end.
     vorn_copy_bytes(data_ + size_, text, length);
@@ -125,8 +132,8 @@ public:
   bool operator!=(const vorn_string &other) const { return !(*this == other); }
 
   unsigned length() const { return size_; }
-  // True when an allocation for this text, or for a string it was made from, failed: the contents
-  // are incomplete and must not be sent.
+  // True when this text, or a text it was made from, could not be stored whole: its contents are
+  // incomplete and must not be sent.
   bool failed() const { return failed_; }
   // The NUL-terminated contents, valid while the string is unchanged.
   operator const char *() const { return data_; }
@@ -136,20 +143,40 @@ public:
     int value = 0;
     return toInt(value) ? value : 0;
   }
-  // True when the whole text is a decimal int (optional sign); `out` then holds it.
-  bool toInt(int &out) const;
+  // True when the whole text is a decimal int (optional sign); `out` then holds it. A one-digit text
+  // (most panel and control ids) is read here, without a call.
+  bool toInt(int &out) const {
+    const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(data_[0])) - '0';
+    if (size_ == 1 && digit <= 9) {
+      out = static_cast<int>(digit);
+      return true;
+    }
+    return toIntLonger(out);
+  }
 
-  // Cuts at the first `separator` (see above). Returns 1 when it was found, else 0.
+  // Cuts at the first `separator` (see above). Returns 1 when it was found, else 0; -1, leaving
+  // `left` and `right` as they were, when this string is failed or a part cannot be stored.
   int split(char separator, vorn_string &left, vorn_string &right) const;
   // A copy with `value` in place of the lowest-numbered placeholder (see above).
   vorn_string arg(const vorn_string &value) const;
 
 private:
-  bool reserve(unsigned capacity); // keeps the contents; false (and failed) when out of memory
+  friend class vorn_stringlist; // stores its first item with `assign`, which says whether it could
+
+  // strlen of `text`, or a length past `max_length` (which every operation refuses) for a longer one.
+  static unsigned measure(const char *text) {
+    const std::size_t n = std::strlen(text);
+    return n <= max_length ? static_cast<unsigned>(n) : max_length + 1u;
+  }
+  bool toIntLonger(int &out) const; // toInt of any text
+  bool reserve(unsigned capacity);  // keeps the contents; false (and failed) when out of memory
   vorn_string &appendGrowing(const char *text, unsigned length);
   void setDecimal(int value);                                     // into an empty inline string
   void setNumber(int value, char fill, unsigned width, int base); // into an empty string
-  void assign(const char *text, unsigned length, bool failed);    // `failed`: the source's mark
+  // Replaces the contents with `length` bytes of `text` (which may lie inside this string) and clears
+  // the mark; false, changing nothing, when they cannot be stored.
+  bool assign(const char *text, unsigned length);
+  void take(vorn_string &other); // moves `other`'s text and mark in; allocates nothing
   bool isInline() const { return data_ == inline_; }
 
   char *data_;        // inline_ or a malloc block of capacity_ + 1 bytes

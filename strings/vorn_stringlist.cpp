@@ -69,14 +69,26 @@ bool vorn_stringlist::grow() {
 }
 
 vorn_stringlist &vorn_stringlist::operator<<(const vorn_string &item) {
+  // An item that is failed, or cannot be copied, is left out and marks the list.
+  if (item.failed()) {
+    failed_ = true;
+    return *this;
+  }
   if (count_ == 0) {
-    first_ = item;
+    if (!first_.assign(item.data(), item.length())) {
+      failed_ = true;
+      return *this;
+    }
   } else {
     if (!grow())
       return *this;
-    new (&rest_[count_ - 1]) vorn_string(item);
+    vorn_string *added = new (&rest_[count_ - 1]) vorn_string(item);
+    if (added->failed()) {
+      added->~vorn_string();
+      failed_ = true;
+      return *this;
+    }
   }
-  failed_ = failed_ || at(count_).failed();
   ++count_;
   return *this;
 }

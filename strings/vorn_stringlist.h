@@ -4,8 +4,8 @@
 // no allocation beyond their text; further items go to a heap array owned by the list.
 // A list built from a text and a separator holds every piece between separators as an item; the
 // empty text gives no item. Threads: none.
-// Out of memory: nothing throws. An item that could not be stored is left out and the list is marked
-// `failed()`, as is a list holding a failed item; `toString` passes the mark on to its text.
+// Out of memory: nothing throws. An item that is failed (see vorn_string) or could not be stored is
+// left out and the list is marked `failed()`; `toString` passes the mark on to its text.
 #ifndef VORN_STRINGLIST_H
 #define VORN_STRINGLIST_H
 
@@ -42,7 +42,7 @@ public:
   // The items joined with `separator`; a one-item list yields that item unchanged.
   vorn_string toString(char separator) const;
   unsigned count() const { return count_; }
-  // True when an item could not be stored, or one of the items is failed (see vorn_string).
+  // True when an item was left out: it was failed, or could not be stored.
   bool failed() const { return failed_; }
   vorn_string &at(unsigned index) { return index == 0 ? first_ : rest_[index - 1]; }
   const vorn_string &at(unsigned index) const { return index == 0 ? first_ : rest_[index - 1]; }
@@ -58,7 +58,7 @@ private:
   vorn_string *rest_;     // items 1 onwards: a malloc block of restCapacity_ strings, or null
   unsigned restCapacity_; // strings rest_ has room for
   unsigned count_;
-  bool failed_; // an item could not be stored, or an item is failed
+  bool failed_; // an item was left out
 };
 
 inline vorn_string &vorn_stringlistIterator::operator*() const { return list_->at(index_); }

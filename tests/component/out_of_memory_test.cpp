@@ -3,131 +3,32 @@
 // to the host exactly once, and nothing needs the exception machinery (the component never calls
 // `new`; its blocks are malloc's).
 //
-// The component's code is linked in. Its malloc calls reach the failing allocator through the
-// linker's --wrap on ELF targets and through the program's own import slots on Windows, where the
-// C runtime's malloc, calloc and realloc of everything linked in (the C++ runtime's too) fail alike.
+// The component's code is linked in, so that its malloc calls reach the failing allocator
+// (failing_allocator.h).
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "control_record.h"
+#include "failing_allocator.h"
 #include "message_types.h"
-#include "table_host.h"
 #include "vorn_client_export.h"
-
-#if defined(_WIN32)
-#include "check/platform/import_table.h"
-#endif
-
-namespace {
-
-// While armed, allocations are counted; the one numbered `failFrom` and every later one fail. The
-// host's own work is never failed: injection pauses while the host handles a message.
-bool armed = false;
-long failFrom = 0;
-long counted = 0;
-int paused = 0;
-long newWhileArmed = 0; // calls of the global operator new while armed: the component must make none
-
-bool fails() {
-  if (!armed || paused != 0)
-    return false;
-  return counted++ >= failFrom;
-}
-
-void *(*realMalloc)(std::size_t) = nullptr;
-void *(*realCalloc)(std::size_t, std::size_t) = nullptr;
-void *(*realRealloc)(void *, std::size_t) = nullptr;
-
-void *failingMalloc(std::size_t size) { return fails() ? nullptr : realMalloc(size); }
-void *failingCalloc(std::size_t count, std::size_t size) {
-  return fails() ? nullptr : realCalloc(count, size);
-}
-void *failingRealloc(void *block, std::size_t size) { return fails() ? nullptr : realRealloc(block, size); }
-
-} // namespace
-
-#if defined(_WIN32)
-namespace {
-// Installed before any test runs: the program's malloc, calloc and realloc slots point here.
-struct imports_replaced {
-  imports_replaced() {
-    HMODULE self = GetModuleHandleA(nullptr);
-    realMalloc = reinterpret_cast<void *(*)(std::size_t)>(vorn_host::check::replaceImport(
-        self, "msvcrt.dll", "malloc", reinterpret_cast<void *>(failingMalloc)));
-    realCalloc = reinterpret_cast<void *(*)(std::size_t, std::size_t)>(vorn_host::check::replaceImport(
-        self, "msvcrt.dll", "calloc", reinterpret_cast<void *>(failingCalloc)));
-    realRealloc = reinterpret_cast<void *(*)(void *, std::size_t)>(vorn_host::check::replaceImport(
-        self, "msvcrt.dll", "realloc", reinterpret_cast<void *>(failingRealloc)));
-  }
-} const replaced;
-} // namespace
-#else
-extern "C" {
-void *__real_malloc(std::size_t size);
-void *__real_calloc(std::size_t count, std::size_t size);
-void *__real_realloc(void *block, std::size_t size);
-void *__wrap_malloc(std::size_t size) {
-  realMalloc = __real_malloc;
-  return failingMalloc(size);
-}
-void *__wrap_calloc(std::size_t count, std::size_t size) {
-  realCalloc = __real_calloc;
-  return failingCalloc(count, size);
-}
-void *__wrap_realloc(void *block, std::size_t size) {
-  realRealloc = __real_realloc;
-  return failingRealloc(block, size);
-}
-}
-#endif
-
-// The replacements below pair `new` with malloc and `delete` with free; optimised, GCC sees a block
-// from `new` reach free and warns, not knowing they are a pair.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void *operator new(std::size_t size) {
-  if (armed && paused == 0)
-    ++newWhileArmed;
-  if (void *p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void *operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace vorn_test {
 namespace {
 
-class failing_host : public table_host {
-public:
-  void *callback(void *data, int type) override {
-    ++paused;
-    void *result = table_host::callback(data, type);
-    --paused;
-    return result;
-  }
-};
-
-void arm(long from) {
-  counted = 0;
-  failFrom = from;
-  newWhileArmed = 0;
-  armed = true;
-}
-long disarm() {
-  armed = false;
-  return counted;
-}
+using failing_allocator::arm;
+using failing_allocator::disarm;
 
 const std::string longText(200, 'a'); // longer than any inline text: copies allocate
+
+// A Vantrel made on `host` while memory lasts, attached to it (null if the export failed).
+vorn_client_callback *created(failing_host &host) {
+  vorn_client_callback *component = load_vorn_client_script(&host, "");
+  host.attach(vorn_host::component_handle(component));
+  return component;
+}
 
 // A creation that does not complete returns null and sends nothing; given every allocation it needs,
 // it completes and shows the panel. Every N up to the creation's count is tried.
@@ -158,7 +59,7 @@ TEST(OutOfMemory, CreationFailingFromAnyAllocationReturnsNullAndSendsNothing) {
       arm(n);
       vorn_client_callback *component = load_vorn_client_script(&host, c.path.c_str());
       disarm();
-      EXPECT_EQ(newWhileArmed, 0) << "the component called operator new";
+      EXPECT_EQ(failing_allocator::newCalls(), 0) << "the component called operator new";
       if (n < needed) {
         EXPECT_EQ(component, nullptr) << "allocations failing from number " << n << " of " << needed;
         EXPECT_TRUE(host.commands().empty()) << "a component never made says nothing (from " << n << ")";
@@ -198,7 +99,7 @@ TEST(OutOfMemory, EveryAnswerIsHandedBackOnce) {
       arm(n);
       EXPECT_EQ(component->callback(&record, vorn_msg_control), nullptr);
       disarm();
-      EXPECT_EQ(newWhileArmed, 0) << "the component called operator new";
+      EXPECT_EQ(failing_allocator::newCalls(), 0) << "the component called operator new";
       EXPECT_EQ(host.ledger().outstanding(), 0u) << "control " << e.id << ", failing from " << n;
       for (const std::string &command : host.commands())
         EXPECT_TRUE(command.empty() || command.back() == '\'') << "cut short: " << command;
@@ -226,6 +127,60 @@ TEST(OutOfMemory, ParentReplyIsWholeOrNull) {
       EXPECT_EQ(std::string(static_cast<const char *>(reply)), "myParam=" + longText) << "failing from " << n;
       component->callback(reply, vorn_msg_release);
     }
+    host.destroy();
+    EXPECT_TRUE(host.breaches().empty()) << "failing from " << n;
+  }
+}
+
+// A "myParam" request that runs out of memory leaves the parameter as it was, and nothing sticks:
+// with memory back, "return=myParam" and "return=all" answer the parameter, never null.
+TEST(OutOfMemory, ParameterKeepsItsValueWhenASetRunsOutOfMemory) {
+  const std::string kept[] = {"short", std::string(100, 'b')}; // held inline, and in a heap block
+  const std::string set = "myParam=" + longText;
+  for (const std::string &old : kept) {
+    for (long n = 0; n < 6; ++n) {
+      failing_host host;
+      vorn_client_callback *component = created(host);
+      ASSERT_NE(component, nullptr);
+      const std::string first = "myParam=" + old;
+      component->callback(const_cast<char *>(first.c_str()), vorn_msg_parent_request);
+      arm(n);
+      component->callback(const_cast<char *>(set.c_str()), vorn_msg_parent_request);
+      disarm();
+      std::string answers[2];
+      const char *const requests[] = {"return=myParam", "return=all"};
+      for (int i = 0; i < 2; ++i) {
+        void *reply = component->callback(const_cast<char *>(requests[i]), vorn_msg_parent_request);
+        ASSERT_NE(reply, nullptr) << requests[i] << " after a set failing from allocation " << n;
+        answers[i] = static_cast<const char *>(reply);
+        component->callback(reply, vorn_msg_release);
+      }
+      EXPECT_TRUE(answers[0] == first || answers[0] == set) << "failing from " << n << ": " << answers[0];
+      EXPECT_EQ(answers[1], answers[0]) << "failing from " << n;
+      host.destroy();
+      EXPECT_TRUE(host.breaches().empty()) << "failing from " << n;
+    }
+  }
+}
+
+// A "TG" answer that cannot be copied, or whose value cannot be, counts as no answer: control 2
+// still sends its "TP", which clears control 22.
+TEST(OutOfMemory, ControlTwoClearsItsCopyWhenTheAnswerCannotBeCopied) {
+  const long copies[] = {0, 1}; // the answer's copy fails, then the copy of its value
+  for (long n : copies) {
+    failing_host host;
+    host.answers["TG '1' '11' 'text'"] = "text=" + longText;
+    vorn_client_callback *component = created(host);
+    ASSERT_NE(component, nullptr);
+    script_message parsed("changed");
+    control_record record{{nullptr, nullptr}, "1", "2", &parsed};
+    arm(n);
+    component->callback(&record, vorn_msg_control);
+    disarm();
+    const std::vector<std::string> expected = {"PS '1' 'p1.vorn_ui'", "TG '1' '11' 'text'",
+                                               "TP 'text=' '1' '22'"};
+    EXPECT_EQ(host.commands(), expected) << "failing from " << n;
+    EXPECT_EQ(host.ledger().outstanding(), 0u);
     host.destroy();
     EXPECT_TRUE(host.breaches().empty()) << "failing from " << n;
   }
