@@ -17,9 +17,14 @@ run_summary runPrompt(session_runner &runner, const std::string &path, std::ostr
   prompt_input input;
   std::string line;
   for (int number = 1;; ++number) {
-    if (!input.read("vorn> ", line)) {
+    const prompt_read got = input.read("vorn> ", line);
+    if (got == prompt_read::end) {
       out << '\n'; // the end of the input ends the prompt's line
       break;
+    }
+    if (got == prompt_read::cancelled) {
+      --number; // Ctrl-C: the line is dropped, the next one takes its number
+      continue;
     }
     const std::string where = "line " + std::to_string(number);
     session_step step;

@@ -2,18 +2,23 @@
 """Drives `vorn-host run LIBRARY`'s prompt through a pseudo-terminal, as a person would, and checks what
 it shows: every error once, the component created again after delete, a rebuilt library loaded by
 reload, a failed `expect sent` retried against the same command, events refused for a panel that is
-not shown, the help complete, and (with line editing) the history.
+not shown, the help complete, (with line editing) the history, Ctrl-C dropping the line being typed
+and going on, and Ctrl-D ending with AS and the summary, with line editing and without (the output
+to a pipe, the terminal on standard input only).
 
 usage: prompt_pty_test.py VORN_HOST LIBRARY OTHER_LIBRARY EDITING(0|1)
 The library is run from a copy in a folder of its own; OTHER_LIBRARY is put in its place to stand
 for a rebuild before reload.
 """
+import fcntl
 import os
 import pty
 import select
 import shutil
+import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 PROMPT = b"vorn> "
@@ -24,22 +29,41 @@ def fail(message, transcript):
 
 
 class Prompt:
-    def __init__(self, host, library, folder):
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            os.chdir(folder)
-            os.execv(host, [host, "run", library])
+    """vorn-host run LIBRARY on a terminal; with `plain`, its output goes to a pipe instead, so that it
+    reads plain lines (the terminal, on standard input only, still turns Ctrl-C into SIGINT)."""
+
+    def __init__(self, host, library, folder, plain=False):
+        if plain:
+            self.fd, terminal = pty.openpty()
+            reader, writer = os.pipe()
+
+            def controlling_terminal():  # after setsid(): the terminal becomes this session's
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+            self.process = subprocess.Popen([host, "run", library], cwd=folder, stdin=terminal, stdout=writer,
+                                            stderr=writer, start_new_session=True, preexec_fn=controlling_terminal)
+            os.close(terminal)
+            os.close(writer)
+            self.output = reader
+            self.pid = self.process.pid
+        else:
+            self.pid, self.fd = pty.fork()
+            if self.pid == 0:
+                os.chdir(folder)
+                os.execv(host, [host, "run", library])
+            self.output = self.fd
         self.seen = b""
         self.wait_for(PROMPT)
 
     def read(self, timeout):
-        ready, _, _ = select.select([self.fd], [], [], timeout)
+        ready, _, _ = select.select([self.output], [], [], timeout)
         if not ready:
             return b""
         try:
-            return os.read(self.fd, 4096)
+            data = os.read(self.output, 4096)
         except OSError:  # the other side is closed
             return None
+        return data if data else None
 
     def wait_for(self, what, timeout=10.0):
         """Reads until the output since the last wait ends with `what`; returns that output."""
@@ -57,6 +81,14 @@ class Prompt:
     def step(self, keys):
         """Types `keys` and Enter; returns what the prompt showed before it asks again."""
         os.write(self.fd, keys + b"\r")
+        return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
+
+    def interrupt(self, typed):
+        """Types `typed` with no Enter, then Ctrl-C; returns what the prompt showed before it asks again."""
+        os.write(self.fd, typed)
+        if typed and self.output == self.fd:
+            self.wait_for(typed)  # the line editor has the keys; plain, the terminal holds the line
+        os.write(self.fd, b"\x03")
         return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
 
     def finish(self, keys):
@@ -81,6 +113,7 @@ def main():
     folder = tempfile.mkdtemp()
     try:
         shutil.copy(library, os.path.join(folder, "component.so"))
+        shutil.copy(library, os.path.join(folder, "unchanged.so"))  # component.so is replaced by a reload
         shutil.copy(os.path.join(os.path.dirname(library), "p1.vorn_ui"), folder)
         drive(host, os.path.join(folder, "component.so"), other, folder, editing)
     finally:
@@ -131,6 +164,27 @@ def drive(host, library, other, folder, editing):
     expect(b"== FAILED: 1 of 2 expectations not met" in p.seen, "the summary does not count one unmet", p)
     expect(b"1 step not carried out" in p.seen, "the summary does not count the refused event singly", p)
     expect(status == 1, "exit status %s, expected 1" % status, p)
+
+    for plain in (False, True):
+        interrupted(host, os.path.join(folder, "unchanged.so"), folder, plain)
+
+
+def interrupted(host, library, folder, plain):
+    """Ctrl-C drops the line being typed, the prompt goes on; Ctrl-D ends it with AS and the summary."""
+    p = Prompt(host, library, folder, plain)
+    mode = "without line editing" if plain else "at the terminal"
+    shown = p.interrupt(b"event 1 1 cl")
+    expect(b">>" not in shown and b"--" not in shown, "Ctrl-C %s carried out the line typed" % mode, p)
+    p.interrupt(b"")  # at an empty prompt too
+    shown = p.step(b"event 1 1 click")
+    expect(b"-- line 1: event 1 1 click" in shown, "the step after Ctrl-C %s is not line 1" % mode, p)
+    expect(b"<< [0] TP 'text=Hello from Parent' '1' '11'" in shown, "the step after Ctrl-C %s did not run" % mode, p)
+    shown = p.step(b"expect sent TP 'text=Hello from Parent' '1' '11'")
+    expect(b"ok   expect sent" in shown, "the expectation after Ctrl-C %s was not met" % mode, p)
+    status = p.finish(b"\x04")
+    expect(b"<< [0] AS" in p.seen, "Ctrl-D %s did not delete the component (AS)" % mode, p)
+    expect(b"== passed: 1 expectation met" in p.seen, "Ctrl-D %s did not give the summary" % mode, p)
+    expect(status == 0, "exit status %s after Ctrl-D %s, expected 0" % (status, mode), p)
 
 
 if __name__ == "__main__":
