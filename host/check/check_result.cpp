@@ -72,6 +72,24 @@ bool deserialize(const std::string &text, check_result &r) {
   return false;
 }
 
+std::string implausibility(const check_result &r, const std::string &name) {
+  if (r.name != name)
+    return "the result came back named \"" + r.name.substr(0, 64) + "\"";
+  if (!r.output.empty())
+    return "the result came back with output, which only the checker adds";
+  switch (r.result) {
+  case outcome::passed:
+    return r.exercised.empty() || !r.reason.empty() ? "a pass that names nothing it exercised" : "";
+  case outcome::failed:
+    return r.reason.empty() || r.rule.empty() ? "a failure without its reason and rule" : "";
+  case outcome::crashed:
+  case outcome::skipped:
+  case outcome::known:
+    break;
+  }
+  return r.reason.empty() ? "an outcome without its reason" : "";
+}
+
 std::string line(const check_result &r) {
   std::string out = std::string(label(r.result)) + "  " + r.name;
   if (!r.reason.empty())

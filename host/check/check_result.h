@@ -52,6 +52,10 @@ std::string counted(std::size_t n, const char *singular, const char *plural);
 // A result as one record for the way back from an isolated run, and back again.
 std::string serialize(const check_result &r);
 bool deserialize(const std::string &text, check_result &r);
+// Why a result that came back for the check `name` cannot be what that check gave (empty when it
+// can): another check's name, a pass that names nothing it exercised, a failure or skip without its
+// reason, a failure without its rule, output the checker itself fills in.
+std::string implausibility(const check_result &r, const std::string &name);
 
 // "PASS   name  (exercised; detail)", "FAIL   name: reason [rule: ...] (...)", "CRASH  name: reason",
 // "SKIP   name: reason", "KNOWN  name: reason".

@@ -1,6 +1,7 @@
 #include "check/jobs.h"
 
 #include <exception>
+#include <random>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -44,10 +45,17 @@ std::string runJobFramed(const check_options &o, const apart_job &job) {
   return framed;
 }
 
-bool unframe(const std::string &framed, apart_end &end) {
+std::string sealed(const std::string &token, const std::string &framed) {
+  std::string out;
+  putField(out, token);
+  return out + framed;
+}
+
+bool unframe(const std::string &received, const std::string &token, apart_end &end) {
   std::size_t at = 0;
-  std::string how, text;
-  if (!takeField(framed, at, how) || !takeField(framed, at, text) || at != framed.size())
+  std::string seal, how, text;
+  if (token.empty() || !takeField(received, at, seal) || seal != token || !takeField(received, at, how) ||
+      !takeField(received, at, text) || at != received.size())
     return false;
   if (how == "returned") {
     end.ended = apart_end::how::returned;
@@ -59,6 +67,18 @@ bool unframe(const std::string &framed, apart_end &end) {
     return false;
   }
   return true;
+}
+
+std::string freshToken() {
+  std::random_device source; // the system's: /dev/urandom, or the platform's cryptographic source
+  static const char hex[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned int word = source();
+    for (int nibble = 0; nibble < 8; ++nibble)
+      token += hex[(word >> (4 * nibble)) & 15u];
+  }
+  return token;
 }
 
 } // namespace check

@@ -15,8 +15,15 @@ std::string runJob(const check_options &o, const apart_job &job);
 
 // runJob's end framed for the way back: what it returned, or the exception that left it.
 std::string runJobFramed(const check_options &o, const apart_job &job);
-// Reads a framed end into `end` (returned or exception); false when the frame is not whole.
-bool unframe(const std::string &framed, apart_end &end);
+// A framed end sealed with the token the checker hands the job only once its work is done, so that
+// a frame written by anything else in the job's process (a component's code, at load time) is told
+// apart: it cannot carry a token that did not exist yet.
+std::string sealed(const std::string &token, const std::string &framed);
+// Reads a sealed end into `end` (returned or exception); false when it is not whole or its token is
+// not `token`.
+bool unframe(const std::string &received, const std::string &token, apart_end &end);
+// A fresh random token (32 hexadecimal digits) from the system's source of randomness.
+std::string freshToken();
 
 } // namespace check
 } // namespace vorn_host

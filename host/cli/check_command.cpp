@@ -17,15 +17,17 @@ namespace {
 
 using namespace check;
 
-// What the component may write during one check, kept for the report.
-const std::size_t outputKept = 64 * 1024;
-
+// A check in a process of its own; its result is taken only when it is whole and plausible.
 check_result runIsolated(const check_entry &entry, const check_options &o) {
   const apart_end end = runApart(o, {"check", entry.name}, o.timeout, true);
   check_result r;
-  if (!end.returned() || !deserialize(end.output, r)) {
-    const fault f = end.returned() ? fault{std::nullopt, true, "the check's result did not come back whole"}
-                                   : faultOfEnd(end);
+  const bool whole = end.returned() && deserialize(end.output, r);
+  const std::string implausible = whole ? implausibility(r, entry.name) : std::string();
+  if (!whole || !implausible.empty()) {
+    const fault f =
+        !end.returned() ? faultOfEnd(end)
+        : whole ? fault{std::nullopt, true, "the check's result is not to be believed: " + implausible}
+                : fault{std::nullopt, true, "the check's result did not come back whole"};
     r = f.broken ? check_result::fail(f.reason, ruleText(*f.broken)) : check_result();
     if (!f.broken) {
       r.result = outcome::crashed;
@@ -33,7 +35,7 @@ check_result runIsolated(const check_entry &entry, const check_options &o) {
     }
   }
   r.name = entry.name;
-  r.output = end.captured.size() > outputKept ? end.captured.substr(0, outputKept) + "\n[...]" : end.captured;
+  r.output = end.captured; // its head and tail when it was long
   return r;
 }
 

@@ -1,5 +1,7 @@
 #include "panel/panel_model.h"
 
+#include "text/nearest_words.h"
+
 namespace vorn_host {
 
 const std::string *control::find(std::string_view name) const {
@@ -51,12 +53,30 @@ control *panel_model::findControl(std::string_view panelId, std::string_view con
                                   std::string &missing) {
   panel *p = find(panelId);
   if (p == nullptr) {
-    missing = "no panel " + std::string(panelId) + " is shown";
+    // The shown panels near the id, or those that have the control.
+    std::vector<std::string_view> shown;
+    std::string having;
+    for (const panel &other : panels_) {
+      shown.push_back(other.id);
+      if (other.find(controlId) != nullptr && having.empty())
+        having = "; panel " + other.id + " has control " + std::string(controlId);
+    }
+    missing = "no panel " + std::string(panelId) + " is shown" + didYouMean(panelId, shown) + having;
     return nullptr;
   }
   control *c = p->find(controlId);
-  if (c == nullptr)
-    missing = "panel " + p->id + " has no control " + std::string(controlId);
+  if (c == nullptr) {
+    // The panel's ids near the one asked for, and another panel that has it.
+    std::vector<std::string_view> ids;
+    for (const control &k : p->controls)
+      ids.push_back(k.id);
+    missing = "panel " + p->id + " has no control " + std::string(controlId) + didYouMean(controlId, ids, 3);
+    for (const panel &other : panels_)
+      if (&other != p && other.find(controlId) != nullptr) {
+        missing += "; panel " + other.id + " has it";
+        break;
+      }
+  }
   return c;
 }
 

@@ -34,7 +34,8 @@ public:
   panel *find(std::string_view panelId);
   const panel *find(std::string_view panelId) const;
   // The control `controlId` on panel `panelId`; null when there is none, with what is missing in
-  // `missing`: "no panel 1 is shown" or "panel 1 has no control 7".
+  // `missing`: "no panel 1 is shown" or "panel 1 has no control 7", with the ids near the one asked
+  // for ("; did you mean "up"?") and a shown panel that has the control ("; panel 2 has it").
   control *findControl(std::string_view panelId, std::string_view controlId, std::string &missing);
   const control *findControl(std::string_view panelId, std::string_view controlId,
                              std::string &missing) const;

@@ -5,6 +5,7 @@
 
 #include "panel/naming.h"
 #include "text/decimal.h"
+#include "text/nearest_words.h"
 #include "text/text_escape.h"
 #include "text/text_lines.h"
 #include "text/words.h"
@@ -75,41 +76,6 @@ const std::vector<std::string_view> &firstWords(bool promptWords) {
   };
   static const std::vector<std::string_view> file = make(false), prompt = make(true);
   return promptWords ? prompt : file;
-}
-
-// The number of single-character insertions, deletions and substitutions that turn `a` into `b`.
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j)
-    row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min(std::min(row[j], row[j - 1]) + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1));
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// "; did you mean "WORD"?" for the candidate closest to `word`, when it is close enough to be a typo
-// of it (at most two edits, and fewer than half its letters); else nothing.
-std::string didYouMean(std::string_view word, const std::vector<std::string_view> &candidates) {
-  std::string_view best;
-  std::size_t bestDistance = 3;
-  for (std::string_view c : candidates) {
-    // The distance is at least the difference of the lengths.
-    if (word.size() + 2 < c.size() || c.size() + 2 < word.size())
-      continue;
-    const std::size_t d = editDistance(word, c);
-    if (d < bestDistance && d * 2 < c.size()) {
-      best = c;
-      bestDistance = d;
-    }
-  }
-  return best.empty() ? std::string() : "; did you mean \"" + std::string(best) + "\"?";
 }
 
 // "a, b and c"

@@ -6,14 +6,16 @@
 namespace vorn_host {
 
 session_runner::session_runner(transcript_sink &sink, std::ostream &errors, runner_options options)
-    : sink_(sink), errors_(errors), options_(options), reports_(sink, errors) {
+    : sink_(sink), errors_(errors), options_(options), reports_(sink, errors, where_) {
   host_.observe(&reports_);
 }
 
 void session_runner::link_reports::entry(const message &m) {
   sink_.entry(m);
   if (m.way == direction::host_note)
-    errors_ << "vorn-host: warning: " << m.data.value_or("") << '\n';
+    errors_ << place() << ": warning: " << m.data.value_or("") << '\n';
+  else if (m.way == direction::breach)
+    breachPlaces_.push_back(place());
 }
 
 bool session_runner::start(const std::string &library, const std::string &path) {
@@ -38,6 +40,8 @@ void session_runner::inComponent(const std::string &where, const std::string &pl
 }
 
 void session_runner::createComponent(const std::string &where, const std::string &place) {
+  if (!where.empty())
+    where_ = where;
   sink_.step(where, "create the component with path " + quote(path_));
   cursor_ = host_.transcript().size();
   lastReply_.reset();
@@ -81,6 +85,7 @@ void session_runner::fail(const std::string &where, const std::string &text) {
 }
 
 void session_runner::run(const session_step &step, const std::string &where) {
+  where_ = where;
   if (isExpectation(step.kind)) {
     check(step, where);
   } else {
@@ -238,8 +243,10 @@ run_summary session_runner::finish() {
     destroyComponent("", "while the component was deleted at the end of the session");
   }
   summary_ = current();
-  for (const breach &b : host_.breaches())
-    errors_ << "vorn-host: ownership rule broken: " << b.text << '\n';
+  const std::vector<std::string> &places = reports_.breachPlaces();
+  for (std::size_t i = 0; i < host_.breaches().size(); ++i)
+    errors_ << (i < places.size() ? places[i] : std::string("vorn-host"))
+            << ": ownership rule broken: " << host_.breaches()[i].text << '\n';
   sink_.summary(summary_);
   return summary_;
 }

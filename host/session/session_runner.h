@@ -65,13 +65,19 @@ private:
   // (breaches are listed there at the end).
   class link_reports : public message_sink {
   public:
-    link_reports(transcript_sink &sink, std::ostream &errors) : sink_(sink), errors_(errors) {}
+    link_reports(transcript_sink &sink, std::ostream &errors, const std::string &where)
+        : sink_(sink), errors_(errors), where_(where) {}
     void entry(const message &m) override;
     void reply(const std::optional<std::string> &text) override { sink_.reply(text); }
+    // Where each breach so far was found ("file:line", or "vorn-host" outside any step).
+    const std::vector<std::string> &breachPlaces() const { return breachPlaces_; }
 
   private:
+    std::string place() const { return where_.empty() ? std::string("vorn-host") : where_; }
     transcript_sink &sink_;
     std::ostream &errors_;
+    const std::string &where_; // the step being carried out: the runner's
+    std::vector<std::string> breachPlaces_;
   };
 
   void act(const session_step &step, const std::string &where);
@@ -91,6 +97,7 @@ private:
   runner_options options_;
   step_watch *watch_ = nullptr;
   std::string libraryFile_, path_;
+  std::string where_;         // the step being carried out, for the error stream's lines
   component_library library_; // outlives host_, which deletes the component
   link_reports reports_;      // outlives host_, which reports to it until the end
   panel_host host_;

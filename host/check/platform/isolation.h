@@ -1,6 +1,10 @@
 // Running the checker's work in a process of its own, so that a crash, an exit, an exception or a
-// hang of the component is reported instead of taking the checker down. POSIX forks and runs the job
-// in the child; Windows starts this program again with the options and the job's name and input.
+// hang of the component is reported instead of taking the checker down, and every process the job
+// starts ends with it. POSIX forks and runs the job in the child (under a supervisor, in a PID
+// namespace on Linux where one can be made); Windows starts this program again with the options and
+// the job's name and input, in a job object. Either way the job's end is taken only when it comes
+// sealed with a token the job is given once its work is done (check/jobs.h), and the job then exits
+// through the checker's own path: nothing the component writes while it is loaded can stand for it.
 #ifndef VORN_HOST_CHECK_ISOLATION_H
 #define VORN_HOST_CHECK_ISOLATION_H
 
@@ -25,13 +29,14 @@ struct apart_end {
   std::string words;    // how it ended, in words ("exited with status 3", "was killed by SIGSEGV")
   std::string activity; // the last activity the job noted
   std::string verdict;  // a rule the process found broken as it died (see noteVerdict)
-  std::string captured; // its standard output and error, when `capture` was asked for
+  std::string captured; // its standard output and error when `capture` was asked for: head and
+                        // tail (check/kept_output.h), however much it wrote
   bool returned() const { return ended == how::returned; }
 };
 
 // Runs `job` apart and waits for it, at most `seconds` (0: no limit) before killing it with every
-// process it started. With `capture`, its standard output and error go to `captured` instead of
-// this process's.
+// process it started; on its end, whatever it started is ended too. With `capture`, its standard
+// output and error go to `captured` instead of this process's.
 apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture);
 
 // Runs the job named in `o` (o.job, its input in o.jobInput) in this process and writes its end to

@@ -1,9 +1,10 @@
 // Windows: a job runs in this program started again (check --job NAME --job-input FILE --result-file
-// FILE), which writes its framed end to the result file; its standard output and error go to a
-// temporary file when captured. Its last activity and verdict are kept in memory shared with the
-// checker (a mapping named after the result file), so that they survive however it ends: a crash,
-// an exit, an abort. It runs in a job object killed on close, so nothing it starts outlives the
-// checker or its time.
+// FILE), which writes its framed end to the result file, sealed with a token it asks the checker for
+// only once its work is done (through memory shared with the checker: a mapping named after the
+// result file); an end without that token is not taken. Its standard output and error go to a
+// temporary file when captured, read back head and tail. Its last activity and verdict are kept in
+// the shared memory too, so that they survive however it ends: a crash, an exit, an abort. It runs in
+// a job object killed on close, so nothing it starts outlives the checker or its time.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "check/jobs.h"
+#include "check/kept_output.h"
 #include "check/platform/guarded_pages.h"
 #include "check/platform/isolation.h"
 
@@ -20,9 +22,10 @@ namespace vorn_host {
 namespace check {
 
 namespace {
-// The shared notes: the last activity, then the verdict. A job not started by runApart notes into
-// a page of its own.
-const std::size_t notesSize = 4096, verdictAt = 3072;
+// The shared notes: the last activity, the verdict, then the job's request for its token and the
+// token the checker answers with. A job not started by runApart notes into a page of its own.
+const std::size_t notesSize = 4096, verdictAt = 3072, requestAt = 3840, answeredAt = 3841, tokenAt = 3848,
+                  tokenRoom = 64;
 char ownNotes[notesSize];
 char *notes = ownNotes;
 
@@ -55,6 +58,16 @@ std::string readFile(const std::string &name) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The captured output's head and tail, read through in pieces.
+std::string readKept(const std::string &name) {
+  std::ifstream in(name, std::ios::binary);
+  kept_output kept;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    kept.add(buffer, static_cast<std::size_t>(in.gcount()));
+  return kept.text();
+}
+
 // The rules CommandLineToArgvW and the C runtime read a command line by.
 std::string quoteArgument(const std::string &a) {
   std::string out = "\"";
@@ -85,7 +98,7 @@ std::string temporaryFile() {
 
 void noteActivity(const std::string &what) { putText(0, verdictAt, what.data(), what.size()); }
 
-void noteVerdict(const char *rule) { putText(verdictAt, notesSize - verdictAt, rule, std::strlen(rule)); }
+void noteVerdict(const char *rule) { putText(verdictAt, requestAt - verdictAt, rule, std::strlen(rule)); }
 
 apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture) {
   apart_end end;
@@ -135,7 +148,8 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     return end;
   }
   // The job and every process it starts belong to a job object that ends them all when its last
-  // handle closes: on a timeout, and when the checker itself is killed.
+  // handle closes: on a timeout, and when the checker itself is killed. Neither breakaway limit is
+  // set, so no process in it can start one outside it (CREATE_BREAKAWAY_FROM_JOB is refused).
   HANDLE group = CreateJobObjectA(nullptr, nullptr);
   if (group != nullptr) {
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
@@ -150,10 +164,24 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   sharedNotes = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, notesSize,
                                    notesName(process.dwProcessId, resultFile).c_str());
   if (sharedNotes != nullptr)
-    seen = static_cast<char *>(MapViewOfFile(sharedNotes, FILE_MAP_READ, 0, 0, notesSize));
+    seen = static_cast<char *>(MapViewOfFile(sharedNotes, FILE_MAP_WRITE, 0, 0, notesSize));
   ResumeThread(process.hThread);
-  const DWORD wait = seconds == 0 || seconds > 4000000ul ? INFINITE : static_cast<DWORD>(seconds * 1000);
-  const bool timedOut = WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT;
+  // Waits for the job's end, answering its request for a token when it makes one.
+  std::string token;
+  bool timedOut = false;
+  const ULONGLONG started = GetTickCount64();
+  while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
+    if (seen != nullptr && token.empty() && seen[requestAt] == 1) {
+      token = freshToken();
+      std::memcpy(seen + tokenAt, token.data(), token.size());
+      MemoryBarrier();
+      seen[answeredAt] = 1;
+    }
+    if (seconds != 0 && GetTickCount64() - started >= static_cast<ULONGLONG>(seconds) * 1000u) {
+      timedOut = true;
+      break;
+    }
+  }
   if (timedOut) {
     if (group == nullptr || !TerminateJobObject(group, 1))
       TerminateProcess(process.hProcess, 1);
@@ -170,13 +198,13 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   const std::string framed = readFile(resultFile);
   if (seen != nullptr) {
     end.activity.assign(seen, strnlen(seen, verdictAt));
-    end.verdict.assign(seen + verdictAt, strnlen(seen + verdictAt, notesSize - verdictAt));
+    end.verdict.assign(seen + verdictAt, strnlen(seen + verdictAt, requestAt - verdictAt));
     UnmapViewOfFile(seen);
   }
   if (sharedNotes != nullptr)
     CloseHandle(sharedNotes);
   if (capture)
-    end.captured = readFile(outputFile);
+    end.captured = readKept(outputFile);
   for (const std::string &f : {inputFile, resultFile, outputFile})
     if (!f.empty())
       DeleteFileA(f.c_str());
@@ -190,7 +218,7 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     end.code = static_cast<int>(code);
     std::snprintf(how, sizeof how, "was ended by exception 0x%08lX", static_cast<unsigned long>(code));
     end.words = how;
-  } else if (!(code == 0 && unframe(framed, end))) {
+  } else if (!(code == 0 && unframe(framed, token, end))) {
     end.ended = apart_end::how::exited;
     end.code = static_cast<int>(code);
     end.words = "ended the process with exit status " + std::to_string(code);
@@ -216,8 +244,16 @@ int serveJob(const check_options &o) {
   const apart_job job{o.job, readFile(o.jobInput)};
   const std::string framed = runJobFramed(o, job);
   std::fflush(nullptr);
+  if (notes == ownNotes)
+    return 2; // no checker to ask for the token
+  // Only now is the token asked for: nothing in this process had it before the work was done.
+  notes[requestAt] = 1;
+  while (static_cast<volatile char *>(notes)[answeredAt] != 1)
+    Sleep(1);
+  MemoryBarrier();
+  const std::string token(notes + tokenAt, strnlen(notes + tokenAt, tokenRoom));
   std::ofstream out(o.resultFile, std::ios::binary);
-  out << framed;
+  out << sealed(token, framed);
   out.close();
   return out ? 0 : 2;
 }

@@ -68,7 +68,7 @@ TEST_F(PanelHostTest, WhatCannotBeCarriedOutIsAnsweredNullWithAWarning) {
   } cases[] = {
       {"TG '1' '99' 'text'", "TG: panel 1 has no control 99: answered null"},
       {"TG '1' '11' 'colour'", "TG: control 11 has no property colour: answered null"},
-      {"TG '2' '11' 'text'", "TG: no panel 2 is shown: answered null"},
+      {"TG '2' '11' 'text'", "TG: no panel 2 is shown; panel 1 has control 11: answered null"},
       {"TP 'text=x' '1' '99'", "TP: panel 1 has no control 99: answered null"},
       {"TP 'all=x' '1' '11'", "TP: \"all\" is not a property name: answered null"},
       {"XI '2' 'alm_'", "XI: no panel 2 is shown: answered null"},
@@ -82,6 +82,29 @@ TEST_F(PanelHostTest, WhatCannotBeCarriedOutIsAnsweredNullWithAWarning) {
     EXPECT_EQ(notes(), std::vector<std::string>{c.note}) << c.command;
   }
   EXPECT_EQ(host.panels().find("1")->find("11")->find("all"), nullptr);
+}
+
+// A control or panel that is not there is answered with the ids near it and a panel that has it.
+TEST_F(PanelHostTest, AMissingControlOrPanelNamesTheNearestOnes) {
+  const std::string alarms = testing::TempDir() + "panel_host_alarms.vorn_ui";
+  std::ofstream(alarms) << "control siren\ncontrol 11\n";
+  ASSERT_EQ(host.answer("PS 'alarms' '" + alarms + "'"), answer(accepted_answer));
+  const struct {
+    const char *command, *note;
+  } cases[] = {
+      {"TG '1' 'alm_x' 'text'",
+       "TG: panel 1 has no control alm_x; did you mean \"alm_a\" or \"alm_b\"?: answered null"},
+      {"TG '1' 'siren' 'text'", "TG: panel 1 has no control siren; panel alarms has it: answered null"},
+      {"TG '1' 'sirens' 'text'", "TG: panel 1 has no control sirens: answered null"},
+      {"TG 'alarm' 'siren' 'text'", "TG: no panel alarm is shown; did you mean \"alarms\"?; panel alarms has "
+                                    "control siren: answered null"},
+  };
+  for (const auto &c : cases) {
+    host.clearTranscript();
+    EXPECT_EQ(host.answer(c.command), std::nullopt) << c.command;
+    EXPECT_EQ(notes(), std::vector<std::string>{c.note}) << c.command;
+  }
+  std::remove(alarms.c_str());
 }
 
 TEST_F(PanelHostTest, ShowingAgainReloadsThePanel) {

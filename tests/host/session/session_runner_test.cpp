@@ -98,7 +98,7 @@ TEST_F(SessionRunnerTest, StepsTheHostCannotCarryOutFailTheRun) {
   EXPECT_EQ(s.stepErrors, 3);
   EXPECT_FALSE(s.passed());
   EXPECT_EQ(errors.str(), "t.session:1: panel 1 has no control 99\n"
-                          "t.session:2: no panel 2 is shown\n"
+                          "t.session:2: no panel 2 is shown; panel 1 has control 1\n"
                           "t.session:3: no panel 3 is shown\n");
 }
 
@@ -108,7 +108,7 @@ TEST_F(SessionRunnerTest, ABreachFailsTheRunAndIsListed) {
   EXPECT_EQ(s.breaches, 1);
   EXPECT_FALSE(s.passed());
   EXPECT_NE(text.str().find("!! ownership rule broken: test breach"), std::string::npos) << text.str();
-  EXPECT_EQ(errors.str(), "vorn-host: ownership rule broken: test breach\n");
+  EXPECT_EQ(errors.str(), "t.session:1: ownership rule broken: test breach\n"); // the step it showed in
 }
 
 TEST_F(SessionRunnerTest, TheTraceHoldsTheSameEntriesAsJsonLines) {
@@ -147,7 +147,7 @@ TEST_F(SessionRunnerTest, AtThePromptAnEventNeedsAShownPanelAndControlAsSetDoes)
   restart({false, true});
   const run_summary s = run("event 2 1 click\nevent 1 99 click\nevent 1 1 click\n");
   EXPECT_EQ(s.stepErrors, 2);
-  EXPECT_EQ(errors.str(), "t.session:1: no panel 2 is shown\n"
+  EXPECT_EQ(errors.str(), "t.session:1: no panel 2 is shown; panel 1 has control 1\n"
                           "t.session:2: panel 1 has no control 99\n");
   EXPECT_EQ(text.str().find(">> [2] control event, panel 2"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find(">> [2] control event, panel 1, control 1"), std::string::npos) << text.str();
