@@ -139,24 +139,43 @@ int serve_main(int argc, char **argv) {
   });
   if (!loaded)
     return exit_bad_input;
-  for (const session_step &step : steps)
-    thread.post(args.session + ":" + std::to_string(step.line), [&driver, &args, step] {
-      driver.play(step, args.session + ":" + std::to_string(step.line));
-      return job_result{};
-    });
+  // The session's steps go to the component thread one at a time, each once the one before has
+  // run, so page actions take their turns between them and none is dropped for want of room.
+  std::atomic<bool> ended{false};
+  std::thread player([&] {
+    std::size_t played = 0;
+    for (const session_step &step : steps) {
+      const std::string where = args.session + ":" + std::to_string(step.line);
+      auto outcome = panel_driver::play_outcome::not_played;
+      auto done = thread.post(where, [&driver, &step, &where, &outcome] {
+        outcome = driver.play(step, where);
+        return job_result{};
+      });
+      if (!done || ended)
+        break;
+      done->wait();
+      if (outcome != panel_driver::play_outcome::not_played)
+        ++played;
+      if (outcome != panel_driver::play_outcome::carried_out)
+        break;
+    }
+    if (played < steps.size())
+      driver.notPlayed(args.session, steps.size() - played, steps.size());
+  });
   std::cout << "vorn-host serve: the panel of " << args.library << " is at http://127.0.0.1:" << server.port()
             << "/?token=" << server.token() << "\nvorn-host serve: open it in a browser; Ctrl-C ends"
             << std::endl;
 
-  std::atomic<bool> ended{false};
+  std::atomic<bool> signalled{false};
   std::thread ender([&] {
     int signal = 0;
     sigwait(&ending, &signal);
-    ended = true;
+    signalled = true;
     server.stop();
   });
   server.serve();
-  if (!ended)
+  ended = true; // the session's player posts nothing more
+  if (!signalled)
     kill(getpid(), SIGTERM); // the server stopped by itself: the ender is still waiting
 
   // The end: the component is deleted on its own thread, unless it is hung there.
@@ -169,7 +188,15 @@ int serve_main(int argc, char **argv) {
     std::cerr << "vorn-host serve: the component did not return; ending without deleting it" << std::endl;
     std::_Exit(exit_failed);
   }
+  player.join(); // every job it waits for has run or been refused
   ender.join();
+  if (driver.crashes() > 0) {
+    // A caught crash jumped out of frames that may have held locks (the loader's, the allocator's):
+    // the process ends without running exit handlers that could wait on them for ever.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(exit_failed);
+  }
   return driver.passed() ? exit_passed : exit_failed;
 }
 

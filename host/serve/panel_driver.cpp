@@ -97,10 +97,10 @@ bool panel_driver::createRunner() {
   hub_.publish({{"kind", "panels"}, {"panels", json::array()}});
   bool loaded = false;
   const int signal = guard_.catchingCrashes([&] { loaded = runner_->start(library_, path_); });
-  return lifeBegun(0, loaded, signal, "its creation");
+  return lifeBegun(0, loaded, signal);
 }
 
-bool panel_driver::lifeBegun(std::size_t before, bool created, int signal, const std::string &where) {
+bool panel_driver::lifeBegun(std::size_t before, bool created, int signal) {
   flushErrors();
   parser_ = std::make_unique<session_parser>(path_); // a new life: messages may reach it again
   done_.clear();
@@ -114,7 +114,7 @@ bool panel_driver::lifeBegun(std::size_t before, bool created, int signal, const
   ++lives_;
   creationSent_ = commandsSince(before);
   if (signal != 0) {
-    crashed(signal, where);
+    crashed(signal, faults_.place);
     return true;
   }
   state_ = runner_->host().component() != nullptr ? "live" : "deleted";
@@ -141,14 +141,20 @@ std::vector<vorn_client_callback *> &abandonedComponents() {
   static auto *all = new std::vector<vorn_client_callback *>();
   return *all;
 }
+
+// The runners whose library crashed while it was unloaded, kept for the same reason.
+std::vector<session_runner *> &abandonedRunners() {
+  static auto *all = new std::vector<session_runner *>();
+  return *all;
+}
 } // namespace
 
-void panel_driver::crashed(int signal, const std::string &where) {
+void panel_driver::crashed(int signal, const std::string &place) {
   if (runner_->host().component() != nullptr)
     abandonedComponents().push_back(runner_->host().detach().release()); // never to be deleted
   state_ = "crashed";
   ++crashes_;
-  const std::string text = "the component crashed: " + signalName(signal) + " at " + where +
+  const std::string text = "the component crashed: " + signalName(signal) + " " + place +
                            "; it is abandoned, not deleted: reload the library to go on";
   page_.hostLine("   !! " + text, "fault");
   flushErrors();
@@ -165,10 +171,9 @@ job_result panel_driver::createAgain(bool reloadLibrary) {
     // A crash may have left the runner's ledger and link mid-call: a new runner starts clean.
     if (runner_) {
       page_.hostLine("-- the library is loaded again", "step");
-      guard_.catchingCrashes([&] { runner_->finish(); });
-      flushErrors();
+      if (!endRunner()) // it unloads the library, so that a rebuilt one is read afresh
+        return refused("the component crashed as it was deleted or its library unloaded; reload to go on");
     }
-    runner_.reset(); // unloads the library, so that a rebuilt one is read afresh
     if (!createRunner())
       return refused("the library could not be loaded");
   } else {
@@ -182,7 +187,7 @@ job_result panel_driver::createAgain(bool reloadLibrary) {
     bool created = false;
     const int signal = guard_.catchingCrashes(
         [&] { created = reloadLibrary ? runner_->reload(where) : runner_->create(where); });
-    if (!lifeBegun(before, created, signal, where))
+    if (!lifeBegun(before, created, signal))
       return refused("the library could not be loaded");
   }
   if (state_ == "crashed")
@@ -253,10 +258,16 @@ job_result panel_driver::perform(const json &action) {
   } else if (op == "numbered") {
     if (deleted)
       return refused(deletedText);
+    // JSON keeps a whole number as signed or unsigned 64 bits: each is compared as what it is.
     const auto n = action.find("number");
-    if (n == action.end() || !n->is_number_integer() || *n < INT32_MIN || *n > INT32_MAX)
+    const bool inRange =
+        n != action.end() &&
+        (n->is_number_unsigned() ? n->get<std::uint64_t>() <= INT32_MAX
+                                 : n->is_number_integer() && n->get<std::int64_t>() >= INT32_MIN &&
+                                       n->get<std::int64_t>() <= INT32_MAX);
+    if (!inRange)
       return refused("\"number\" must be a whole number from -2147483648 to 2147483647");
-    lines = {"numbered " + std::to_string(n->get<long long>())};
+    lines = {"numbered " + std::to_string(n->get<std::int64_t>())};
   } else if (op == "delete") {
     if (deleted)
       return refused("the component is deleted already");
@@ -327,7 +338,7 @@ bool panel_driver::runStep(const session_step &step, const std::string &where) {
   done_.push_back(std::move(done));
   flushErrors();
   if (signal != 0) {
-    crashed(signal, where);
+    crashed(signal, faults_.place);
     return false;
   }
   if (step.kind == step_kind::set) // the host's panel changed without a command
@@ -337,34 +348,58 @@ bool panel_driver::runStep(const session_step &step, const std::string &where) {
   return true;
 }
 
-void panel_driver::play(const session_step &step, const std::string &where) {
+panel_driver::play_outcome panel_driver::play(const session_step &step, const std::string &where) {
   if (!runner_ || state_ == "crashed" || state_ == "not loaded")
-    return;
+    return play_outcome::not_played;
+  bool ran = true;
   if (isExpectation(step.kind) || step.kind == step_kind::show) {
     const int signal = guard_.catchingCrashes([&] { runner_->run(step, where); });
     flushErrors();
-    if (signal != 0)
-      crashed(signal, where);
+    if (signal != 0) {
+      crashed(signal, faults_.place);
+      ran = false;
+    }
   } else {
-    runStep(step, where);
+    ran = runStep(step, where);
   }
   publishStatus();
+  return ran ? play_outcome::carried_out : play_outcome::crashed;
+}
+
+void panel_driver::notPlayed(const std::string &file, std::size_t count, std::size_t total) {
+  const std::string text = std::to_string(count) + " of the " + std::to_string(total) + " steps of " + file +
+                           " were not played: the component " +
+                           (state_ == "crashed" ? "crashed" : "was not there to take them");
+  page_.hostLine("   !! " + text, "fault");
+  errors_ << "vorn-host serve: " << text << std::endl;
+  unplayed_ = true;
 }
 
 void panel_driver::finish() {
   if (!runner_ || state_ == "not loaded")
     return;
+  const bool live = state_ == "live";
+  const bool ended = endRunner();
+  if (ended && live)
+    state_ = "deleted";
+  publishStatus("the host is ending");
+  state_ = "not loaded";
+}
+
+bool panel_driver::endRunner() {
   run_summary summary;
   const int signal = guard_.catchingCrashes([&] { summary = runner_->finish(); });
   flushErrors();
   lastPassed_ = summary.passed();
-  if (signal != 0)
-    crashed(signal, "its deletion");
-  else if (state_ == "live")
-    state_ = "deleted";
-  publishStatus("the host is ending");
-  runner_.reset();
-  state_ = "not loaded";
+  if (signal == 0) {
+    runner_.reset();
+    return true;
+  }
+  // In the component's deletion or the library's unloading: the runner, the library and what they
+  // hold are beyond use, kept rather than unloaded again.
+  crashed(signal, faults_.place);
+  abandonedRunners().push_back(runner_.release());
+  return false;
 }
 
 std::string panel_driver::savedSession() const {

@@ -39,14 +39,20 @@ public:
   // "type" (panel, control, value), "request" (text), "numbered" (number), "step" (line), "delete",
   // "create", "reload". Bad input changes nothing and gives the reason.
   job_result perform(const nlohmann::json &action);
-  // A step of a session file given at start, `where` naming its line.
-  void play(const session_step &step, const std::string &where);
+  // A step of a session file given at start, `where` naming its line. After a crash in it, or when
+  // there is no component to take it, the steps after it cannot be played either.
+  enum class play_outcome { carried_out, crashed, not_played };
+  play_outcome play(const session_step &step, const std::string &where);
+  // Tells the page and the terminal that the last `count` of the `total` steps of session `file` were
+  // not played, and counts the run as failed.
+  void notPlayed(const std::string &file, std::size_t count, std::size_t total);
   // What was done with the component now loaded, as a session file that `vorn-host run` replays.
   std::string savedSession() const;
   // Deletes the component if it is there and writes the summary.
   void finish();
   // True when no component crashed and the last one's summary passed (no rule broken, no step failed).
-  bool passed() const { return crashes_ == 0 && lastPassed_; }
+  bool passed() const { return crashes_ == 0 && lastPassed_ && !unplayed_; }
+  int crashes() const { return crashes_; }
   // Publishes the status (component live, deleted, crashed...) with `detail`.
   void publishStatus(const std::string &detail = std::string());
 
@@ -68,8 +74,13 @@ private:
   bool createRunner();
   // After a creation whose commands follow transcript entry `before`: a new life, or a library that
   // did not load (`created` false), or a crash there. False when the library did not load.
-  bool lifeBegun(std::size_t before, bool created, int signal, const std::string &where);
-  void crashed(int signal, const std::string &where);
+  bool lifeBegun(std::size_t before, bool created, int signal);
+  // A fatal signal in the call at `place` ("at page:3", "while its library was unloaded at ..."): told
+  // on the page and the terminal, and the component abandoned.
+  void crashed(int signal, const std::string &place);
+  // Ends the runner: the component deleted if it is there, the library unloaded. False when it crashed
+  // there (told, and the runner abandoned).
+  bool endRunner();
   // The commands the component sent from transcript entry `before` on.
   std::vector<std::string> commandsSince(std::size_t before) const;
   // The control named by the action, or null with the reason in `error`.
@@ -109,6 +120,7 @@ private:
   int pageSteps_ = 0;
   int crashes_ = 0;
   bool lastPassed_ = true;
+  bool unplayed_ = false;            // steps of the session given at start were left out
   std::string state_ = "not loaded"; // live, deleted, crashed, not loaded, ended (by an exit())
   nlohmann::json lastStatus_;        // as last published
 };

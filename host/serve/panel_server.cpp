@@ -11,6 +11,8 @@
 #include <httplib.h>
 
 #include "panel/control_kinds.h"
+#include "serve/action_body.h"
+#include "serve/connection_pool.h"
 #include "serve/page_assets.h"
 #include "serve/request_guard.h"
 
@@ -26,7 +28,7 @@ struct panel_server::impl {
   std::optional<refusal> guard(const httplib::Request &req) const;
   void page(const std::string &name, httplib::Response &res) const;
   void events(httplib::Response &res);
-  void action(const httplib::Request &req, httplib::Response &res);
+  void action(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content);
   void session(httplib::Response &res);
   // Runs `job` on the component thread and waits for it, or gives the reason it could not.
   job_result onComponentThread(const std::string &what, std::function<job_result()> job);
@@ -123,25 +125,66 @@ job_result panel_server::impl::onComponentThread(const std::string &what, std::f
                   " s; nothing more can reach it",
               json::object()};
   }
-  auto result = thread.post(what, std::move(job));
+  // A job that waited past the limit is cancelled if it has not begun: it never runs later, unseen.
+  enum : int { queued, begun, cancelled };
+  auto state = std::make_shared<std::atomic<int>>(queued);
+  auto result = thread.post(what, [state, job = std::move(job)] {
+    int expected = queued;
+    if (!state->compare_exchange_strong(expected, begun))
+      return job_result{false, "cancelled", json::object()};
+    return job();
+  });
   if (!result)
     return {false, "too many actions are waiting for the component; try again", json::object()};
-  if (result->wait_for(limits.hangAfter + std::chrono::seconds(1)) != std::future_status::ready)
-    return {false, "the component has not returned from " + what + " in time (is it hung?)", json::object()};
-  return result->get();
+  if (result->wait_for(limits.hangAfter + std::chrono::seconds(1)) == std::future_status::ready)
+    return result->get();
+  int expected = queued;
+  if (state->compare_exchange_strong(expected, cancelled))
+    return {false,
+            "the component did not come free in time for " + what +
+                " (is it hung?); it was cancelled and will not run",
+            json::object()};
+  return {false,
+          "the component has not returned from " + what +
+              " in time (is it hung?); it is still running, and the transcript shows what it does if it "
+              "returns",
+          json::object()};
 }
 
-void panel_server::impl::action(const httplib::Request &req, httplib::Response &res) {
+void panel_server::impl::action(const httplib::Request &req, httplib::Response &res,
+                                const httplib::ContentReader &content) {
+  // The body is read as it arrives, chunked or not, and kept up to the limit only. Beyond it a little
+  // more is read and dropped, so that a page's oversized action is answered on a connection that
+  // goes on; past that the connection stops being read and is closed after the answer.
+  std::string body;
+  std::size_t arrived = 0;
+  const bool read = content([&](const char *data, std::size_t size) {
+    arrived += size;
+    if (arrived <= limits.bodyLimit)
+      body.append(data, size);
+    return arrived <= limits.bodyLimit + limits.drainLimit;
+  });
+  if (!read)
+    stopReading(req.remote_port, req.local_port);
+  if (arrived > limits.bodyLimit || res.status == 413) {
+    replyJson(res, 413, failure("the action is larger than " + std::to_string(limits.bodyLimit) + " bytes"));
+    return;
+  }
+  if (!read) {
+    replyJson(res, 400, failure("the action's body could not be read"));
+    return;
+  }
   const std::string type = req.get_header_value("Content-Type");
   if (type.compare(0, 16, "application/json") != 0) {
     replyJson(res, 415, failure("an action is sent as application/json"));
     return;
   }
-  if (req.body.size() > limits.bodyLimit) {
-    replyJson(res, 413, failure("the action is larger than " + std::to_string(limits.bodyLimit) + " bytes"));
+  if (!nestingWithin(body, limits.jsonDepth)) {
+    replyJson(res, 400,
+              failure("the action is nested more than " + std::to_string(limits.jsonDepth) + " levels deep"));
     return;
   }
-  const json parsed = json::parse(req.body, nullptr, false);
+  const json parsed = json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {
     replyJson(res, 400, failure("the action is not JSON (UTF-8)"));
     return;
@@ -154,9 +197,9 @@ void panel_server::impl::action(const httplib::Request &req, httplib::Response &
     replyJson(res, 400, failure(result.error));
     return;
   }
-  json body = result.value;
-  body["ok"] = true;
-  replyJson(res, 200, body);
+  json answer = result.value;
+  answer["ok"] = true;
+  replyJson(res, 200, answer);
 }
 
 void panel_server::impl::session(httplib::Response &res) {
@@ -207,15 +250,16 @@ void panel_server::impl::watchForHangs() {
 }
 
 void panel_server::impl::routes() {
-  http.set_payload_max_length(limits.bodyLimit);
+  http.set_payload_max_length(limits.bodyLimit + limits.drainLimit);
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
-  // A browser keeps connections open, some opened ahead of need: closed after a short wait, one could
-  // be closed just as a request goes out on it, and the page's action would fail. Each open connection
-  // holds a thread of the pool meanwhile, so the pool has room for a few pages.
-  http.set_keep_alive_timeout(60);
+  // A connection waits this long for a request's first bytes, and as long between requests, then is
+  // closed: idle connections hold their threads for seconds, not a minute. A browser sends again
+  // what went out on a connection the server had just closed, so a short wait costs the page nothing.
+  http.set_keep_alive_timeout(limits.idleSeconds);
+  const std::size_t connections = limits.connections;
   // Owned by the server, which deletes it when it stops (the library's hook returns a raw pointer).
-  http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  http.new_task_queue = [connections] { return new connection_pool(connections); };
   http.set_keep_alive_max_count(10000); // the page sends its actions on few connections
   http.set_tcp_nodelay(true);           // each event goes out as it is written, not 40 ms later
   http.set_default_headers({{"Cache-Control", "no-store"},
@@ -236,7 +280,8 @@ void panel_server::impl::routes() {
            [this](const httplib::Request &, httplib::Response &res) { page("panel.css", res); });
   http.Get("/panel.js", [this](const httplib::Request &, httplib::Response &res) { page("panel.js", res); });
   http.Get("/events", [this](const httplib::Request &, httplib::Response &res) { events(res); });
-  http.Post("/api", [this](const httplib::Request &req, httplib::Response &res) { action(req, res); });
+  http.Post("/api", [this](const httplib::Request &req, httplib::Response &res,
+                           const httplib::ContentReader &content) { action(req, res, content); });
   http.Get("/session", [this](const httplib::Request &, httplib::Response &res) { session(res); });
   http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
     if (res.body.empty())

@@ -4,7 +4,8 @@
 // for the component thread, and their results come back to the page.
 //   GET  /, /panel.css, /panel.js   the page
 //   GET  /events                    text/event-stream of the hub's events, a snapshot first
-//   POST /api                       one action, application/json, at most `bodyLimit` bytes
+//   POST /api                       one action, application/json, at most `bodyLimit` bytes and
+//                                   `jsonDepth` levels deep
 //   GET  /session                   what was done, as a session file (a download)
 #ifndef VORN_HOST_SERVE_PANEL_SERVER_H
 #define VORN_HOST_SERVE_PANEL_SERVER_H
@@ -20,8 +21,12 @@
 namespace vorn_host {
 
 struct server_limits {
-  std::size_t bodyLimit = 64 * 1024;         // bytes of a request body
+  std::size_t bodyLimit = 64 * 1024;         // bytes of a request body, refused as they arrive
+  std::size_t drainLimit = 1024 * 1024;      // bytes read and dropped beyond it before the connection ends
+  int jsonDepth = 16;                        // levels of arrays and objects in an action
   std::chrono::milliseconds hangAfter{5000}; // a call into the component this long is reported
+  int idleSeconds = 5;           // a connection's wait for a request's first bytes, and idle between requests
+  std::size_t connections = 256; // served at once, each on a thread of its own; more wait their turn
 };
 
 class panel_server {

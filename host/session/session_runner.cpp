@@ -19,7 +19,11 @@ void session_runner::link_reports::entry(const message &m) {
 }
 
 bool session_runner::start(const std::string &library, const std::string &path) {
-  if (!library_.open(library)) {
+  // Loading and unloading run the library's own code (its constructors and destructors): watched
+  // as every call into the component is.
+  bool opened = false;
+  inComponent("", "while its library was loaded", [&] { opened = library_.open(library); });
+  if (!opened) {
     errors_ << "vorn-host: " << library_.error() << '\n';
     return false;
   }
@@ -69,8 +73,11 @@ bool session_runner::reload(const std::string &where) {
     cursor_ = host_.transcript().size();
     destroyComponent(where, "at " + where);
   }
-  library_.close();
-  if (!library_.open(libraryFile_)) {
+  inComponent(where, "while its library was unloaded at " + where, [&] { library_.close(); });
+  bool opened = false;
+  inComponent(where, "while its library was loaded at " + where,
+              [&] { opened = library_.open(libraryFile_); });
+  if (!opened) {
     fail(where, library_.error());
     return false;
   }
@@ -242,6 +249,8 @@ run_summary session_runner::finish() {
     sink_.step("", "end of session: delete the component");
     destroyComponent("", "while the component was deleted at the end of the session");
   }
+  if (library_.isOpen())
+    inComponent("", "while its library was unloaded at the end of the session", [&] { library_.close(); });
   summary_ = current();
   const std::vector<std::string> &places = reports_.breachPlaces();
   for (std::size_t i = 0; i < host_.breaches().size(); ++i)

@@ -52,7 +52,8 @@ public:
   void watch(step_watch *w) { watch_ = w; }
   // Carries out one step; `where` ("file:line") names it in the transcript and in errors.
   void run(const session_step &step, const std::string &where);
-  // Deletes the component if it is still there and writes the summary.
+  // Deletes the component if it is still there, unloads the library and writes the summary. Loading
+  // and unloading are watched as every call into the component is (step_watch).
   run_summary finish();
   // The summary so far, with the ownership rules broken and the layouts not read until now.
   run_summary current() const;

@@ -7,6 +7,7 @@ import re
 import shutil
 import socket
 import sys
+import threading
 import time
 import unittest
 
@@ -35,7 +36,9 @@ def first_event(serve, timeout=10):
         s.close()
 
 
-class Refusals(unittest.TestCase):
+class ServedVantrel(unittest.TestCase):
+    """One `vorn-host serve` of Vantrel for the class's tests; it must end passed."""
+
     @classmethod
     def setUpClass(cls):
         cls.serve = serve_support.Serve(ARGS.host, ARGS.vantrel)
@@ -45,6 +48,9 @@ class Refusals(unittest.TestCase):
         status = cls.serve.stop()
         if status != 0:
             raise AssertionError("vorn-host serve ended with %s:\n%s" % (status, cls.serve.stderr()))
+
+
+class Refusals(ServedVantrel):
 
     def test_the_page_is_served_with_its_token_and_loads_nothing_from_elsewhere(self):
         status, headers, body = self.serve.request("GET", "/")
@@ -135,6 +141,76 @@ class Refusals(unittest.TestCase):
         self.assertTrue(any("PS '1'" in line["text"] for line in event["lines"]))
 
 
+def resident_kb(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"VmRSS:\s+(\d+)", f.read()).group(1))
+
+
+class Hostile(ServedVantrel):
+    """Clients that try to lock the server or make it hold what it should refuse."""
+
+    def test_a_request_is_answered_at_once_while_100_idle_connections_are_open(self):
+        idle = [socket.create_connection(("127.0.0.1", self.serve.port), timeout=10) for _ in range(100)]
+        try:
+            time.sleep(0.5)  # every one accepted and waiting for its first bytes
+            for _ in range(3):
+                began = time.monotonic()
+                status, answer = self.serve.act({"op": "request", "text": "instance=here"})
+                self.assertEqual((status, answer["ok"]), (200, True))
+                self.assertLess(time.monotonic() - began, 1.0)
+            # An idle connection is closed after a short wait, not held for a minute.
+            idle[0].settimeout(20)
+            began = time.monotonic()
+            self.assertEqual(idle[0].recv(1), b"")
+            self.assertLess(time.monotonic() - began, 10)
+        finally:
+            for s in idle:
+                s.close()
+
+    def test_a_chunked_body_is_refused_as_it_arrives(self):
+        before = resident_kb(self.serve.proc.pid)
+        s = socket.create_connection(("127.0.0.1", self.serve.port), timeout=10)
+        sent = 0
+        try:
+            s.sendall(("POST /api?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n" % (self.serve.token, self.serve.port)).encode())
+            chunk = b"10000\r\n" + b"[" * 0x10000 + b"\r\n"
+            try:
+                while sent < 200 * 1024 * 1024:
+                    s.sendall(chunk)
+                    sent += 0x10000
+            except OSError:
+                pass  # the server closed the connection: it stopped reading
+            answer = b""
+            try:
+                while True:
+                    got = s.recv(65536)
+                    if not got:
+                        break
+                    answer += got
+            except OSError:
+                pass
+        finally:
+            s.close()
+        self.assertLess(sent, 32 * 1024 * 1024)  # what the socket buffers held, not 200 MB
+        self.assertIn(b" 413 ", answer.split(b"\r\n", 1)[0])
+        self.assertLess(resident_kb(self.serve.proc.pid) - before, 16 * 1024)
+
+    def test_deep_json_and_numbers_out_of_range_are_refused(self):
+        cases = [
+            ("[" * 5000 + "]" * 5000, "nested more than"),
+            ('{"op":"numbered","number":18446744073709551615}', "whole number"),
+            ('{"op":"numbered","number":-9223372036854775808}', "whole number"),
+            ('{"op":"numbered","number":1e400}', ""),
+        ]
+        for body, reason in cases:
+            status, _, answer = self.serve.request("POST", "/api", body, {"Content-Type": "application/json"})
+            self.assertEqual(status, 400, body[:60])
+            self.assertIn(reason, json.loads(answer)["error"], body[:60])
+        self.assertNotIn("ET -1", self.serve.session())
+        self.assertEqual(self.serve.act({"op": "request", "text": "instance=fine"})[0], 200)
+
+
 class SessionFirst(unittest.TestCase):
     def test_a_session_is_played_first_and_saved_with_what_follows(self):
         first = os.path.join(ARGS.scratch, "first.session")
@@ -164,6 +240,33 @@ class SessionFirst(unittest.TestCase):
         finally:
             self.assertEqual(serve.stop(), 0, serve.stderr())
         self.assertIn("== passed", serve.stdout())
+
+    def test_every_line_of_a_long_session_is_played(self):
+        long_session = os.path.join(ARGS.scratch, "long.session")
+        with open(long_session, "w") as f:
+            for n in range(1001):  # 2002 lines, far more than the component thread queues
+                f.write("numbered %d\nexpect sent ET %d\n" % (n, n))
+        serve = serve_support.Serve(ARGS.host, ARGS.vantrel, "--session", long_session)
+        try:
+            deadline = time.monotonic() + 60
+            while "numbered 1000\nexpect sent ET 1000\n" not in serve.session():
+                self.assertLess(time.monotonic(), deadline, "the session was not played to its end")
+                time.sleep(0.1)
+        finally:
+            self.assertEqual(serve.stop(), 0, serve.stderr())
+        self.assertIn("== passed: 1001 expectations met", serve.stdout())
+        self.assertNotIn("not played", serve.stderr())
+
+    def test_the_steps_a_crash_leaves_unplayed_are_told_and_fail_the_run(self):
+        crashing = os.path.join(ARGS.scratch, "crashing.session")
+        with open(crashing, "w") as f:
+            f.write("numbered 1\nnumbered 11\nnumbered 2\nnumbered 3\n")
+        serve = serve_support.Serve(ARGS.host, ARGS.troubled, "--path", os.path.join(ARGS.source, "component"),
+                                    "--session", crashing, leaks_checked=False)
+        try:
+            serve.wait_stderr("2 of the 4 steps of %s were not played" % crashing)
+        finally:
+            self.assertEqual(serve.stop(), 1)
 
     def test_a_bad_session_file_or_library_is_bad_input(self):
         bad = os.path.join(ARGS.scratch, "bad.session")
@@ -250,6 +353,49 @@ class Faults(unittest.TestCase):
         self.assertIn("vorn-host: the component ended the process (status 3) at page:1", serve.stderr())
         self.assertIn("ERROR page:1: the component ended the process (status 3)", serve.stdout())
         self.assertIn("== FAILED: ", serve.stdout())  # the summary, with the step not carried out
+
+    def test_an_action_that_waited_too_long_is_cancelled_never_run_later(self):
+        serve = self.start("--hang-after", "1")
+        try:
+            slow = {}
+            waiting = threading.Thread(target=lambda: slow.update(answer=serve.act({"op": "numbered", "number": 16})))
+            waiting.start()  # the component takes 3 s over it
+            time.sleep(0.3)
+            status, answer = serve.act({"op": "numbered", "number": 1}, timeout=20)
+            self.assertEqual(status, 400)
+            self.assertIn("cancelled and will not run", answer["error"])
+            waiting.join(20)
+            self.assertIn("still running", slow["answer"][1]["error"])
+            deadline = time.monotonic() + 20
+            while True:  # refused (503) while numbered 16 runs; then the session as it stands
+                status, _, body = serve.request("GET", "/session")
+                if status == 200:
+                    break
+                self.assertLess(time.monotonic(), deadline, body)
+                time.sleep(0.1)
+            saved = body.decode("latin-1")
+            self.assertIn("\nnumbered 16\n", saved)
+            self.assertNotIn("numbered 1\n", saved)
+            self.assertEqual(serve.act({"op": "numbered", "number": 2})[1]["ok"], True)
+        finally:
+            self.assertEqual(serve.stop(), 0, serve.stderr())
+
+    def test_a_fault_while_the_library_is_unloaded_is_told_and_serve_stays_up(self):
+        serve = self.start()
+        try:
+            self.assertEqual(serve.act({"op": "numbered", "number": 17})[1]["ok"], True)
+            status, answer = serve.act({"op": "reload"})
+            self.assertEqual(status, 400, answer)
+            serve.wait_stderr("the component crashed: SIGSEGV (segmentation fault) while its library was unloaded")
+            event = first_event(serve)
+            self.assertEqual(event["status"]["component"], "crashed")
+            self.assertTrue(any("while its library was unloaded" in line["text"] and line["mark"] == "fault"
+                                for line in event["lines"]))
+            # Still serving, and a reload loads the library again.
+            self.assertEqual(serve.act({"op": "reload"})[1]["ok"], True)
+            self.assertEqual(first_event(serve)["status"]["component"], "live")
+        finally:
+            self.assertEqual(serve.stop(), 1)  # a crash in this run
 
     def test_a_hang_is_reported_and_refuses_what_follows(self):
         serve = self.start("--hang-after", "1")

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include "serve/action_body.h"
 #include "serve/event_hub.h"
 #include "serve/panel_driver.h"
 #include "serve/request_guard.h"
@@ -51,6 +52,14 @@ TEST(Text8, RefusesWhatNoByteStandsFor) {
     EXPECT_FALSE(bytesFromUtf8(c.text, out, error)) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+TEST(ActionBody, NestingIsCountedOutsideStrings) {
+  EXPECT_TRUE(nestingWithin(R"({"op":"step","line":"[[[[[[[["})", 2));
+  EXPECT_TRUE(nestingWithin(R"({"a":[1,{"b":[]}]})", 4));
+  EXPECT_FALSE(nestingWithin(R"({"a":[1,{"b":[]}]})", 3));
+  EXPECT_TRUE(nestingWithin(R"(["\"[[[", [], []])", 2)); // an escaped quote does not end the string
+  EXPECT_FALSE(nestingWithin(std::string(5000, '[') + std::string(5000, ']'), 16));
 }
 
 TEST(RequestGuard, ServesOnlyItsOwnPagesWithTheToken) {
@@ -342,6 +351,8 @@ TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
       {R"({"op":"step","line":"event 1 1 click\nevent 1 2 click"})", "control byte"},
       {R"({"op":"numbered","number":"5"})", "whole number"},
       {R"({"op":"numbered","number":2147483648})", "whole number"},
+      {R"({"op":"numbered","number":18446744073709551615})", "whole number"}, // not -1
+      {R"({"op":"numbered","number":-2147483649})", "whole number"},
       {R"({"op":"numbered","number":1.5})", "whole number"},
       {R"({"op":"step","line":"fly away"})", "unknown step"},
       {R"({"op":"step","line":"expect nothing-else"})", "only steps that act"},

@@ -1,10 +1,13 @@
 // A component for vorn-host serve's fault reports: it shows panel 1 and then, on numbered event 11,
 // makes a bad memory access; on 12, aborts; on 13, never returns; on 14, keeps a TG answer instead
-// of handing it back (an ownership rule broken); on 15, ends the process with exit(3). Every other
-// message is left alone.
+// of handing it back (an ownership rule broken); on 15, ends the process with exit(3); on 16, takes
+// 3 s to return; on 17, makes the library's unloading (its static destructor) a bad memory access.
+// Every other message is left alone.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -17,6 +20,15 @@ volatile char *unreadable() {
   static void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return static_cast<volatile char *>(page);
 }
+
+// Runs when the library is unloaded.
+struct unload_fault {
+  bool armed = false;
+  ~unload_fault() {
+    if (armed)
+      (void)*unreadable();
+  }
+} onUnload;
 
 class troubled_component : public vorn_client_callback {
 public:
@@ -42,6 +54,12 @@ public:
       break;
     case 15:
       std::exit(3);
+    case 16:
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      break;
+    case 17:
+      onUnload.armed = true;
+      break;
     }
     return nullptr;
   }

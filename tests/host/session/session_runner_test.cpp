@@ -186,7 +186,9 @@ TEST_F(SessionRunnerTest, AWatchIsToldAroundEveryCallIntoTheComponentOnly) {
   EXPECT_EQ(watch.calls, (std::vector<std::string>{
                              "t.session:4|at t.session:4|1", "left", "t.session:5|at t.session:5|1", "left",
                              "t.session:6|at t.session:6|1", "left", "t.session:7|at t.session:7|1", "left",
-                             "|while the component was deleted at the end of the session|1", "left"}));
+                             "|while the component was deleted at the end of the session|1", "left",
+                             // the library's own code runs when it is unloaded
+                             "|while its library was unloaded at the end of the session|1", "left"}));
 }
 
 TEST_F(SessionRunnerTest, ShowDrawsThePanelAndLayoutListsItForPasting) {
