@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -69,10 +70,17 @@ bool placeFile(const fs::path &from, const fs::path &to, std::string &error) {
   return false;
 #else
   // A hard link fails where a file of that name is there, however it came; the staged name goes with
-  // the staging folder.
+  // the staging folder. A file system without hard links gets a rename after a last look.
   if (link(from.c_str(), to.c_str()) == 0)
     return true;
-  error = "cannot move into place " + to.string() + ": " + std::strerror(errno);
+  int cause = errno;
+  if (cause == EPERM || cause == EOPNOTSUPP || cause == ENOSYS) {
+    std::error_code code;
+    if (!fs::exists(fs::symlink_status(to, code)) && std::rename(from.c_str(), to.c_str()) == 0)
+      return true;
+    cause = fs::exists(fs::symlink_status(to, code)) ? EEXIST : errno;
+  }
+  error = "cannot move into place " + to.string() + ": " + std::strerror(cause);
   return false;
 #endif
 }
@@ -150,13 +158,19 @@ bool writeStaged(const fs::path &folder, const std::vector<staged_file> &files, 
     return false;
   }
   // A name no other folder has: one left by a killed run of the same process number is kept as it is.
+  // Into a folder that exists, whose parent cannot be written, the files are staged inside it.
   const std::string stagingName = "." + name.string() + ".vorn-new-" + std::to_string(processId());
   fs::path staging;
-  for (unsigned attempt = 0;; ++attempt) {
-    staging = parent / (stagingName + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()));
+  fs::path beside = parent;
+  for (unsigned attempt = 0;;) {
+    staging = beside / (stagingName + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()));
     if (fs::create_directory(staging, code))
       break;
-    if (code || attempt == 100) {
+    if (code == std::errc::permission_denied && exists && beside == parent) {
+      beside = target;
+      continue;
+    }
+    if (code || ++attempt > 100) {
       error = "cannot make the staging directory " + staging.string() + ": " + code.message();
       removeMade(made);
       return false;
