@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
+
+#include "link/default_path.h"
 
 namespace vorn_host {
 namespace check {
@@ -124,10 +125,8 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
     error = "no LIBRARY given";
     return false;
   }
-  if (!pathGiven) {
-    const std::filesystem::path dir = std::filesystem::path(out.library).parent_path();
-    out.path = dir.empty() ? "." : dir.generic_string();
-  }
+  if (!pathGiven)
+    out.path = defaultComponentPath(out.library);
   return true;
 }
 

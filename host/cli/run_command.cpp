@@ -1,7 +1,6 @@
 #include "cli/run_command.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "cli/prompt.h"
 #include "cli/trace_file.h"
 #include "cli/usage_error.h"
+#include "link/default_path.h"
 #include "session/component_guard.h"
 #include "session/fault_report.h"
 #include "session/session.h"
@@ -98,12 +98,8 @@ bool parseArguments(int argc, char **argv, run_arguments &args) {
   args.library = positional[0];
   if (positional.size() == 2)
     args.session = positional[1];
-  if (!args.pathGiven) {
-    // A library named without a folder is in the current one: "." keeps ${path}/p1.vorn_ui a path.
-    args.path = std::filesystem::path(args.library).parent_path().string();
-    if (args.path.empty())
-      args.path = ".";
-  }
+  if (!args.pathGiven)
+    args.path = defaultComponentPath(args.library);
   return true;
 }
 

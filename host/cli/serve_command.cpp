@@ -3,7 +3,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "link/default_path.h"
 #include "serve/component_thread.h"
 #include "serve/event_hub.h"
 #include "serve/panel_driver.h"
@@ -82,7 +82,7 @@ bool parseArguments(int argc, char **argv, serve_arguments &args) {
     return usageError(positional.empty() ? "which library? vorn-host serve LIBRARY" : "one library only");
   args.library = positional[0];
   if (!args.pathGiven)
-    args.path = std::filesystem::path(args.library).parent_path().string();
+    args.path = defaultComponentPath(args.library);
   return true;
 }
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <thread>
 
+#include "link/default_path.h"
 #include "message_types.h"
 #include "session/session_format.h"
 #include "text/display_text.h"
@@ -404,7 +404,7 @@ bool panel_driver::endRunner() {
 
 std::string panel_driver::savedSession() const {
   std::ostringstream out;
-  const bool ownDirectory = std::filesystem::path(library_).parent_path().string() == path_;
+  const bool ownDirectory = defaultComponentPath(library_) == path_;
   out << "# Saved by vorn-host serve: what was done on the panel of " << library_ << ".\n"
       << "# Replay it with: vorn-host run " << library_ << (ownDirectory ? "" : " --path " + path_)
       << " FILE\n";

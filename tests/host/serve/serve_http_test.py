@@ -268,6 +268,24 @@ class SessionFirst(unittest.TestCase):
         finally:
             self.assertEqual(serve.stop(), 1)
 
+    def test_a_library_named_without_a_folder_saves_a_session_its_replay_command_passes(self):
+        folder = os.path.join(ARGS.scratch, "no_folder")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copyfile(ARGS.vantrel, os.path.join(folder, "Vantrel.so"))
+        shutil.copyfile(os.path.join(ARGS.source, "component", "p1.vorn_ui"), os.path.join(folder, "p1.vorn_ui"))
+        serve = serve_support.Serve(ARGS.host, "Vantrel.so", cwd=folder)
+        try:
+            self.assertEqual(serve.act({"op": "event", "panel": "1", "control": "1", "text": "click"})[0], 200)
+            saved = serve.session()
+        finally:
+            self.assertEqual(serve.stop(), 0, serve.stderr())
+        replay = re.search(r"# Replay it with: vorn-host run (.*) FILE\n", saved).group(1).split(" ")
+        self.assertEqual(replay, ["Vantrel.so"])  # the same default path as run's: nothing to add
+        with open(os.path.join(folder, "saved.session"), "w", encoding="latin-1") as f:
+            f.write(saved)
+        status, output = serve_support.run_session(ARGS.host, "Vantrel.so", "saved.session", cwd=folder)
+        self.assertEqual(status, 0, output + saved)
+
     def test_a_bad_session_file_or_library_is_bad_input(self):
         bad = os.path.join(ARGS.scratch, "bad.session")
         with open(bad, "w") as f:

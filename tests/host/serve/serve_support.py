@@ -25,12 +25,12 @@ def arguments(extra=()):
 
 
 class Serve:
-    def __init__(self, host, library, *options, start_timeout=20, leaks_checked=True):
+    def __init__(self, host, library, *options, start_timeout=20, leaks_checked=True, cwd=None):
         env = dict(os.environ)
         if not leaks_checked:  # a caught crash loses what the frames it jumped out of held
             env["ASAN_OPTIONS"] = (env.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
         self.proc = subprocess.Popen([host, "serve", library, "--port", "0", *options],
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=cwd)
         self.out, self.err = [], []
         self._readers = [threading.Thread(target=self._read, args=(self.proc.stdout, self.out), daemon=True),
                          threading.Thread(target=self._read, args=(self.proc.stderr, self.err), daemon=True)]
@@ -113,8 +113,8 @@ class Serve:
         return self.proc.returncode
 
 
-def run_session(host, library, session_file, timeout=30, path=None):
+def run_session(host, library, session_file, timeout=30, path=None, cwd=None):
     """`vorn-host run` on a saved session; returns (exit status, output)."""
     command = [host, "run", library] + (["--path", path] if path else []) + [session_file]
-    r = subprocess.run(command, capture_output=True, timeout=timeout)
+    r = subprocess.run(command, capture_output=True, timeout=timeout, cwd=cwd)
     return r.returncode, (r.stdout + r.stderr).decode("latin-1")
