@@ -261,8 +261,7 @@ vorn_string operator+(const vorn_string &left, const vorn_string &right) {
 
 vorn_string operator+(const vorn_string &left, const char *right) {
   vorn_string result(left);
-  if (right != nullptr)
-    result.append(right, static_cast<unsigned>(std::strlen(right)));
+  result += right;
   return result;
 }
 

@@ -13,6 +13,7 @@
 #include "control_record.h"
 #include "failing_allocator.h"
 #include "message_types.h"
+#include "text_past_the_limit.h"
 #include "vorn_client_export.h"
 
 namespace vorn_test {
@@ -184,6 +185,20 @@ TEST(OutOfMemory, ControlTwoClearsItsCopyWhenTheAnswerCannotBeCopied) {
     host.destroy();
     EXPECT_TRUE(host.breaches().empty()) << "failing from " << n;
   }
+}
+
+// A path of 2^32 bytes or more cannot be held: no component is made and nothing is sent. Before, the
+// path was cut to its last 16 bytes and the panel shown from there.
+TEST(OutOfMemory, APathOf4GiBOrMoreMakesNoComponent) {
+  const text_past_the_limit huge;
+  if (huge.text() == nullptr)
+    GTEST_SKIP() << "a text past 4 GiB needs 64-bit Linux";
+  failing_host host;
+  vorn_client_callback *component = load_vorn_client_script(&host, huge.text());
+  EXPECT_EQ(component, nullptr);
+  EXPECT_TRUE(host.commands().empty());
+  if (component != nullptr)
+    vorn_client_delete(component);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "failing_allocator.h"
+#include "text_past_the_limit.h"
 #include "vorn_string.h"
 #include "vorn_stringlist.h"
 
@@ -133,6 +134,28 @@ TEST(StringMemory, AnAppendUpToTheLimitAsksForTheWholeBlock) {
     EXPECT_TRUE(s.failed());
     EXPECT_EQ(text(s), start);
   }
+}
+
+// A NUL-terminated text of 2^32 bytes or more is refused like a failed allocation, without asking the
+// allocator: before, it was cut to its length modulo 2^32 (here to its last 16 bytes).
+TEST(StringMemory, ATextOf4GiBOrMoreIsRefusedNotCut) {
+  const text_past_the_limit huge;
+  if (huge.text() == nullptr)
+    GTEST_SKIP() << "a text past 4 GiB needs 64-bit Linux";
+  arm(0);
+  const vorn_string made(huge.text());
+  vorn_string assigned("kept");
+  assigned = huge.text();
+  vorn_string appended("x");
+  appended += huge.text();
+  disarm();
+  EXPECT_EQ(failing_allocator::largestRequest(), 0u);
+  EXPECT_TRUE(made.failed());
+  EXPECT_EQ(made.length(), 0u);
+  EXPECT_EQ(text(assigned), "kept");
+  EXPECT_FALSE(assigned.failed());
+  EXPECT_TRUE(appended.failed());
+  EXPECT_EQ(text(appended), "x");
 }
 
 } // namespace
