@@ -24,7 +24,7 @@ if(NOT rc EQUAL 0)
 endif()
 # Its README points at the guide installed with the package.
 file(READ "${DIR}/README.md" readme)
-string(REGEX MATCH "`([^`]*/writing-a-component\\.md)`" guide "${readme}")
+string(REGEX MATCH "\n    ([^\n]*/writing-a-component\\.md)\n" guide "${readme}")
 if(NOT CMAKE_MATCH_1 MATCHES "^${PREFIX}/share/doc/" OR NOT EXISTS "${CMAKE_MATCH_1}")
   message(FATAL_ERROR "${NAME}: the README does not point at the installed guide (${CMAKE_MATCH_1}):\n${readme}")
 endif()
