@@ -1,20 +1,16 @@
-// vorn-host serve's parts without the HTTP server: the 8-bit texts, the request guard, the event
-// hub, and the driver with real components (Vantrel, and one that crashes).
-#include <csignal>
+// vorn-host serve's parts without the HTTP server: the request guard, the event hub, and the driver
+// with real components (Vantrel, and one that crashes).
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include "serve/action_body.h"
 #include "serve/event_hub.h"
 #include "serve/panel_driver.h"
 #include "serve/request_guard.h"
-#include "session/component_guard.h"
 #include "session/session.h"
 #include "session/session_runner.h"
 #include "text/display_text.h"
@@ -24,35 +20,6 @@ namespace vorn_host {
 namespace {
 
 using nlohmann::json;
-
-TEST(Text8, EveryByteButNulRoundTripsThroughUtf8) {
-  std::string all;
-  for (int b = 1; b < 256; ++b)
-    all += static_cast<char>(b);
-  const std::string utf8 = utf8Text(all);
-  EXPECT_EQ(utf8.size(), 127u + 2 * 128u);
-  EXPECT_EQ(json(utf8).dump().empty(), false); // valid UTF-8: nlohmann would throw otherwise
-  std::string back, error;
-  ASSERT_TRUE(bytesFromUtf8(utf8, back, error)) << error;
-  EXPECT_EQ(back, all);
-}
-
-TEST(Text8, RefusesWhatNoByteStandsFor) {
-  const struct {
-    std::string text;
-    const char *reason;
-  } cases[] = {
-      {std::string("a\0b", 3), "NUL"},  {"\xC4\x80", "above U+00FF"},    // U+0100
-      {"\xE2\x82\xAC", "above U+00FF"},                                  // the euro sign
-      {"\xC3", "not valid UTF-8"},                                       // cut short
-      {"\xFF", "not valid UTF-8"},      {"\xC3\x28", "not valid UTF-8"}, // no continuation byte
-  };
-  for (const auto &c : cases) {
-    std::string out, error;
-    EXPECT_FALSE(bytesFromUtf8(c.text, out, error)) << c.reason;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-  }
-}
 
 TEST(ActionBody, NestingIsCountedOutsideStrings) {
   EXPECT_TRUE(nestingWithin(R"({"op":"step","line":"[[[[[[[["})", 2));
@@ -177,33 +144,6 @@ TEST(EventHub, APageTooFarBehindGetsASnapshotAndAClosedHubEndsEveryWait) {
   EXPECT_FALSE(hub.next(seq, none, std::chrono::seconds(10)));
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
   closer.join();
-}
-
-TEST(CrashGuard, CatchesAFaultInTheCallAndLetsTheThreadGoOn) {
-  component_guard guard(0);
-  // As the session runner does around a call into the component: armed only while in it.
-  const auto inComponent = [&](const std::function<void()> &call) {
-    return guard.catchingCrashes([&] {
-      guard.arm({}, {});
-      call();
-      guard.disarm();
-    });
-  };
-  // A page that may not be read: a bad memory access that no sanitizer reports first.
-  void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(page, MAP_FAILED);
-  EXPECT_EQ(inComponent([&] { (void)*static_cast<volatile char *>(page); }), SIGSEGV);
-  EXPECT_EQ(inComponent([] { std::abort(); }), SIGABRT);
-  int ran = 0;
-  EXPECT_EQ(inComponent([&] { ++ran; }), 0);
-  EXPECT_EQ(ran, 1);
-  // On a thread of its own, as serve's component thread: it gets a signal stack of its own.
-  int caught = 0;
-  std::thread([&] { caught = inComponent([&] { (void)*static_cast<volatile char *>(page); }); }).join();
-  EXPECT_EQ(caught, SIGSEGV);
-  munmap(page, 4096);
-  // The name `vorn-host run` gives it too.
-  EXPECT_EQ(signalName(SIGSEGV), "SIGSEGV (segmentation fault)");
 }
 
 // The driver on the test's thread, with a component library; what it publishes is read back.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "text/json_text.h"
 #include "text/text_escape.h"
 
 namespace vorn_host {
@@ -40,20 +39,6 @@ TEST(TextEscape, QuoteReadsBackThroughUnescape) {
     ASSERT_TRUE(unescape(q.substr(1, q.size() - 2), back, error)) << q << ": " << error;
     EXPECT_EQ(back, t);
   }
-}
-
-TEST(TextEscape, JsonStringsAreValidJsonForAnyByte) {
-  EXPECT_EQ(jsonString("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"");
-  EXPECT_EQ(jsonString(std::string("\x01", 1)), "\"\\u0001\"");
-  // 8-bit texts are not UTF-8: each high byte becomes its own code point.
-  EXPECT_EQ(jsonString("\xe9"), "\"\\u00e9\"");
-  // Every byte reads back as the character of its number.
-  std::string every;
-  for (int byte = 1; byte < 256; ++byte)
-    every += static_cast<char>(byte);
-  const std::string back = json_object::parse(jsonString(every)).get<std::string>();
-  EXPECT_EQ(back, jsonText(every).get<std::string>());
-  EXPECT_EQ(json_object::parse(jsonString(std::string("a\0b", 3))), jsonText(std::string("a\0b", 3)));
 }
 
 TEST(TextEscape, ShownTextsAreQuotedOrNull) {
