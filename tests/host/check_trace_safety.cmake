@@ -1,6 +1,6 @@
 # `vorn-host run --trace FILE` never destroys a file the run reads, and says so when it cannot write.
 # Works on copies in SCRATCH, so a host that truncated them harms no fixture.
-#   cmake -DHOST=vorn-host -DLIBRARY=Vantrel.so -DENDING=ending_component.so -DSESSIONS=tests/host/sessions
+#   cmake -DHOST=vorn-host -DLIBRARY=Vantrel.so -DENDING=ending.so -DSESSIONS=tests/host/sessions
 #         -DSCRATCH=dir [-DEMULATOR=wine] -P check_trace_safety.cmake
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/layouts)
