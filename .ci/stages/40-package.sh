@@ -59,9 +59,9 @@ for library in "$work/plain/build/Plain.so" build/package/component/Vantrel.so; 
   "$prefix/bin/vorn-host" check "$library"
 done
 
-echo "::: the tally, out of tree: each fault failed by its checks, the clean build passing all"
-# tests/host/check/tally_checks.cmake: the tally built once per fault with the installed package's
-# vorn_add_component, each checked by the installed vorn-host (VORN_HOST_EXECUTABLE).
+echo "::: the tally, out of tree: the clean build passing all, one fault failed by its check"
+# tests/host/check/out_of_tree: the tally built clean and with one fault with the installed package's
+# vorn_add_component, each checked by the installed vorn-host (every fault is checked in the tree).
 configure -S tests/host/check/out_of_tree -B "$work/tally"
 cmake --build "$work/tally"
 ctest --test-dir "$work/tally" --output-on-failure --parallel "$(nproc)"

@@ -28,7 +28,7 @@ bool parseCount(const std::string &text, unsigned long max, unsigned long &out) 
 void writeUsage(std::ostream &out) {
   out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
          "                       [--timeout S] [--only CHECK] [--session FILE]... [--save-failures DIR]\n"
-         "                       [--json] [--list] [--show-output]\n"
+         "                       [--json] [--json-file FILE] [--list] [--show-output]\n"
          "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
          "  own, and prints one line per check and a last line saying whether all passed.\n"
          "  --path DIR    the path the component is created with (default: the library's directory)\n"
@@ -42,6 +42,7 @@ void writeUsage(std::ostream &out) {
          "                (repeatable)\n"
          "  --save-failures DIR  write each failing sequence, shortened, to DIR as a session file\n"
          "  --json        print the results as JSON\n"
+         "  --json-file FILE  write the results as JSON to FILE as well, the lines printed as usual\n"
          "  --show-output show what the component wrote to standard output and error during each check\n"
          "Exit status: 0 when every check passed, 1 when one failed, crashed or was skipped, 2 for bad\n"
          "arguments.\n";
@@ -100,6 +101,8 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
       ok = value(out.resultFile);
     } else if (a == "--json") {
       out.json = true;
+    } else if (a == "--json-file") {
+      ok = value(out.jsonFile);
     } else if (a == "--list") {
       out.list = true;
     } else if (a == "--show-output") {

@@ -23,7 +23,8 @@ struct check_options {
   std::string saveFailures;          // a directory to write failing sequences to as session files
   // Inside a process runApart started afresh: the job to run, its input file, where its end goes.
   std::string job, jobInput, resultFile;
-  bool json = false;
+  bool json = false;       // print the results as JSON instead of lines
+  std::string jsonFile;    // also write the results as JSON to this file, the lines printed as usual
   bool list = false;       // list the checks and stop
   bool help = false;       // print the usage and stop
   bool showOutput = false; // let the component's debug output through

@@ -1,6 +1,7 @@
 #include "cli/check_command.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "check/check_options.h"
@@ -52,6 +53,31 @@ bool sessionsReadable(const check_options &o) {
   return ok;
 }
 
+// The --json-file is written over at the end: never the library or a session read (by identity), and
+// in a folder that is there, so that a wrong name is refused before the checks run, not after.
+bool jsonFileWritable(const check_options &o) {
+  if (o.jsonFile.empty())
+    return true;
+  std::error_code ec;
+  std::vector<std::string> read = o.sessions;
+  read.push_back(o.library);
+  for (const std::string &file : read)
+    if (std::filesystem::equivalent(o.jsonFile, file, ec)) {
+      std::cerr << "vorn-host check: --json-file " << o.jsonFile << ": it is " << file
+                << ", which the check reads\n";
+      return false;
+    }
+  const std::filesystem::path folder = std::filesystem::path(o.jsonFile).parent_path();
+  const char *wrong = std::filesystem::is_directory(o.jsonFile, ec)                   ? "it is a folder"
+                      : !folder.empty() && !std::filesystem::is_directory(folder, ec) ? "no such folder"
+                                                                                      : nullptr;
+  if (wrong != nullptr) {
+    std::cerr << "vorn-host check: --json-file " << o.jsonFile << ": " << wrong << "\n";
+    return false;
+  }
+  return true;
+}
+
 std::string indented(const std::string &text) {
   std::string out;
   std::size_t at = 0;
@@ -90,7 +116,7 @@ int check_main(int argc, char **argv) {
     std::cerr << "vorn-host check: --save-failures " << o.saveFailures << ": no such directory\n";
     return exit_bad_input;
   }
-  if (!sessionsReadable(o))
+  if (!sessionsReadable(o) || !jsonFileWritable(o))
     return exit_bad_input;
   std::vector<const check_entry *> selected;
   for (const check_entry &c : allChecks())
@@ -146,6 +172,15 @@ int check_main(int argc, char **argv) {
     std::cout << json(o.library, o.seed, results) << "\n";
   else
     std::cout << summary(results) << std::endl;
+  if (!o.jsonFile.empty()) {
+    std::ofstream report(o.jsonFile, std::ios::binary | std::ios::trunc);
+    report << json(o.library, o.seed, results) << "\n";
+    report.close();
+    if (!report) {
+      std::cerr << "vorn-host check: --json-file " << o.jsonFile << ": cannot write the results\n";
+      return exit_bad_input;
+    }
+  }
   return allPassed(results) ? exit_passed : exit_failed;
 }
 

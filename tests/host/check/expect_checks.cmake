@@ -1,5 +1,6 @@
-# Runs `vorn-host check` on LIBRARY and asserts that exactly the checks FAILING (none when empty) do
-# not pass, that every other check passes, in the text and in the JSON output alike, and that the line
+# Runs `vorn-host check` on LIBRARY once, its lines printed and its JSON written to a file
+# (--json-file), and asserts that exactly the checks FAILING (none when empty) do not pass, that every
+# other check passes, in the text and in the JSON output alike, and that the line
 # of the first failing check matches EXPECT (a regular expression) when given. FAILING names more than
 # one check only for a component that ends the process (a crash, an exit, an exception): every check
 # that reaches the fault must report it, as CRASH. With SKIP_OTHERS, the checks neither failing nor in
@@ -59,8 +60,13 @@ if(not_passing)
   set(expected_rc 1)
 endif()
 
-# Text output: one line per check, then the summary.
-execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} ${ARGS} OUTPUT_VARIABLE text RESULT_VARIABLE rc)
+# Text output: one line per check, then the summary. The JSON goes to a file of this run's own in the
+# working directory (a name without a folder reads the same under an emulator).
+string(MD5 run_id "${LIBRARY};${ARGS}")
+set(json_file "checks-${run_id}.json")
+file(REMOVE ${json_file})
+execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} ${ARGS} --json-file ${json_file}
+  OUTPUT_VARIABLE text RESULT_VARIABLE rc)
 if(NOT rc EQUAL expected_rc)
   message(FATAL_ERROR "exit status ${rc}, expected ${expected_rc}:\n${text}")
 endif()
@@ -110,11 +116,12 @@ elseif(NOT not_passing AND NOT last MATCHES "^ALL PASSED")
   message(FATAL_ERROR "last line does not say that all passed: ${last}")
 endif()
 
-# JSON output: the same outcomes.
-execute_process(COMMAND ${EMULATOR} ${CHECKER} check ${LIBRARY} ${ARGS} --json OUTPUT_VARIABLE json RESULT_VARIABLE rc)
-if(NOT rc EQUAL expected_rc)
-  message(FATAL_ERROR "--json: exit status ${rc}, expected ${expected_rc}")
+# JSON output, of the same run: the same outcomes.
+if(NOT EXISTS ${json_file})
+  message(FATAL_ERROR "--json-file: no ${json_file} written")
 endif()
+file(READ ${json_file} json)
+file(REMOVE ${json_file})
 string(JSON checks_count LENGTH "${json}" checks)
 if(NOT checks_count EQUAL count)
   message(FATAL_ERROR "--json lists ${checks_count} checks, expected ${count}:\n${json}")

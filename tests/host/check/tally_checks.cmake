@@ -1,39 +1,6 @@
-# The tally (tally.cpp): one component with a panel and requests of its own, built once clean and once
-# per fault (TALLY_FAULT=tally_FAULT), each library in a folder of its own beside its layout, each
-# checked with expect_checks.cmake: FAILING the checks that must report the fault (the first one's
-# line matching EXPECT), the rest passing, or skipped with SKIP_OTHERS (all but PASSING). Included by
-# this folder's CMakeLists.txt, where the tree's vorn-host checks them, and by out_of_tree/, built
-# against the installed package, where its vorn-host (VORN_HOST_EXECUTABLE) does.
-set(vorn_tally_dir ${CMAKE_CURRENT_LIST_DIR})
-
-# A library linked statically with mingw's C++ runtime keeps about 19 KB of that runtime (its
-# emergency exception buffer among it) from every load, so on Windows reloads fails for every C++
-# component, a plain C library passing it.
-set(platform_failing "")
-if(WIN32)
-  set(platform_failing reloads)
-endif()
-
-function(vorn_tally_check fault)
-  cmake_parse_arguments(T "SKIP_OTHERS" "EXPECT;OUTPUT_EXPECT" "FAILING;PASSING;ARGS" ${ARGN})
-  set(target check_tally_${fault})
-  if(TARGET vorn-host)
-    set(checker $<TARGET_FILE:vorn-host>)
-  else()
-    set(checker ${VORN_HOST_EXECUTABLE})
-  endif()
-  vorn_add_component(${target} SOURCES ${vorn_tally_dir}/tally.cpp LAYOUTS ${vorn_tally_dir}/tally.vorn_ui)
-  target_compile_definitions(${target} PRIVATE TALLY_FAULT=tally_${fault})
-  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tally_${fault})
-  string(REPLACE ";" "," failing "${T_FAILING}")
-  string(REPLACE ";" "," passing "${T_PASSING}")
-  string(REPLACE ";" "," args "${T_ARGS}")
-  add_test(NAME check_tally_${fault}
-    COMMAND ${CMAKE_COMMAND} "-DCHECKER=${checker}" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DLIBRARY=$<TARGET_FILE:${target}> "-DFAILING=${failing}" "-DEXPECT=${T_EXPECT}"
-      "-DPLATFORM_FAILING=${platform_failing}" -DSKIP_OTHERS=${T_SKIP_OTHERS} "-DPASSING=${passing}"
-      "-DARGS=${args}" "-DOUTPUT_EXPECT=${T_OUTPUT_EXPECT}" -P ${vorn_tally_dir}/expect_checks.cmake)
-endfunction()
+# Every fault of the tally and what each must show (vorn_tally_check, tally_check.cmake); the checks
+# this platform fails for every component are platform_failing there.
+include(${CMAKE_CURRENT_LIST_DIR}/tally_check.cmake)
 
 vorn_tally_check(clean)
 # Its own reply blocks from malloc, freed with free, exactly length + 1 bytes: no fault.

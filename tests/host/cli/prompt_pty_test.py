@@ -22,6 +22,9 @@ import termios
 import time
 
 PROMPT = b"vorn> "
+# How long any one wait may take: each waits for what it expects and ends as soon as that shows (the
+# whole test takes a fraction of a second alone), so only a fault reaches this, not a loaded machine.
+BOUND = 120.0
 
 
 def fail(message, transcript):
@@ -65,7 +68,7 @@ class Prompt:
             return None
         return data if data else None
 
-    def wait_for(self, what, timeout=10.0):
+    def wait_for(self, what, timeout=BOUND):
         """Reads until the output since the last wait ends with `what`; returns that output."""
         start = len(self.seen)
         deadline = time.monotonic() + timeout
@@ -92,15 +95,22 @@ class Prompt:
         return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
 
     def finish(self, keys):
+        """Types `keys`, reads to the end of the output and returns the exit status."""
         os.write(self.fd, keys)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
+        deadline = time.monotonic() + BOUND
+        while time.monotonic() < deadline:  # the output up to its end: the other side closed
             data = self.read(0.2)
             if data is None:
                 break
             self.seen += data
-        _, status = os.waitpid(self.pid, 0)
-        return os.waitstatus_to_exitcode(status)
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.01)
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        fail("the prompt did not end within %s s of %r" % (BOUND, keys), self.seen)
 
 
 def expect(condition, message, prompt):
