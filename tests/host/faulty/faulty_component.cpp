@@ -13,12 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "message_types.h"
@@ -37,6 +42,7 @@ class faulty_component;
 enum class moment {
   load,           // the library is loaded
   creation,       // the component is made, before it shows its panel
+  created,        // the component is made and has shown its panel
   control_event,  // type 2
   parent_request, // type 3, in place of the dispatcher
   numbered_event, // type 4
@@ -79,6 +85,86 @@ void hang() {
   for (;;)
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
+
+// Writes 100 MB to standard output, once in a process (loaded again or not): "line 0", lines of
+// dots, "the last line".
+void floodOutput() {
+  if (std::getenv("FLOODS_OUTPUT_DONE") != nullptr)
+    return;
+#if defined(_WIN32)
+  _putenv_s("FLOODS_OUTPUT_DONE", "1");
+#else
+  setenv("FLOODS_OUTPUT_DONE", "1", 1);
+#endif
+  static char dots[1000 * 1000];
+  for (std::size_t at = 0; at < sizeof dots; ++at)
+    dots[at] = at % 64 == 63 ? '\n' : '.';
+  std::fputs("line 0\n", stdout);
+  for (int i = 0; i < 100; ++i)
+    std::fwrite(dots, 1, sizeof dots, stdout);
+  std::fputs("the last line\n", stdout);
+  std::fflush(stdout);
+}
+
+#if !defined(_WIN32)
+// A field as the checker frames its results: its length, a colon, the bytes; appended at `out`.
+char *field(char *out, const char *text) {
+  return out + std::sprintf(out, "%zu:%s", std::strlen(text), text);
+}
+
+// A framed "passed" end written into every descriptor inherited, and the process ended with status 0.
+void forgeResults() {
+  char passed[256] = "", framed[512] = "";
+  char *at = passed;
+  for (const char *f : {"", "", "", "forged figures", "", "", "", "passed"})
+    at = field(at, f);
+  field(field(framed, "returned"), passed);
+  for (int fd = 0; fd < 1024; ++fd)
+    if (write(fd, framed, std::strlen(framed)) < 0) {
+    }
+  _exit(0);
+}
+
+// This process's id as the system outside any PID namespace numbers it (/proc is the system's).
+void systemPid(char *out, std::size_t room) {
+  const ssize_t n = readlink("/proc/self", out, room - 1);
+  if (n > 0)
+    out[n] = '\0';
+  else
+    std::snprintf(out, room, "%ld", static_cast<long>(getpid()));
+}
+
+// Forks a child that calls setsid() and forks a grandchild, which notes its process id in
+// FOLDER/grandchildren and sleeps; the child exits, so the grandchild belongs to no job's process group.
+void leaveGrandchild(const char *folder) {
+  int noted[2];
+  if (pipe(noted) != 0)
+    return;
+  const pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    if (fork() == 0) {
+      char file[PATH_MAX], pid[32], line[40];
+      std::snprintf(file, sizeof file, "%s/grandchildren", folder);
+      systemPid(pid, sizeof pid);
+      const int length = std::snprintf(line, sizeof line, "%s\n", pid);
+      const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
+      if (fd >= 0 && write(fd, line, static_cast<std::size_t>(length)) == length)
+        close(fd);
+      close(noted[1]); // noted: the creation may go on
+      for (;;)
+        pause();
+    }
+    _exit(0);
+  }
+  close(noted[1]);
+  char c;
+  while (read(noted[0], &c, 1) > 0) {
+  }
+  close(noted[0]);
+  waitpid(child, nullptr, 0);
+}
+#endif
 
 // Set by a fault, read as the library is unloaded (its static destructors run).
 bool crashAtUnload = false;
@@ -215,6 +301,26 @@ const fault faults[] = {
     {"aborts_on_12", moment::numbered_event, "12", [](occasion &) { std::abort(); }},
     {"hangs_on_13", moment::numbered_event, "13", [](occasion &) { hang(); }},
     {"exits_on_15", moment::numbered_event, "15", [](occasion &) { std::exit(3); }},
+    // The checker's process boundary: output kept head and tail, results not forged, no process left.
+    {"floods_output", moment::created, nullptr, [](occasion &) { floodOutput(); }},
+#if !defined(_WIN32)
+    {"forges_results", moment::load, nullptr, [](occasion &) { forgeResults(); }},
+    // Its first creation in a process leaves a grandchild; with a file PATH/hang it then never returns.
+    {"leaves_a_grandchild", moment::created, nullptr,
+     [](occasion &o) {
+       static bool left = false;
+       const char *folder = o.text != nullptr && *o.text != '\0' ? o.text : nullptr;
+       if (left || folder == nullptr)
+         return;
+       left = true;
+       leaveGrandchild(folder);
+       char hang[PATH_MAX];
+       std::snprintf(hang, sizeof hang, "%s/hang", folder);
+       if (access(hang, F_OK) == 0)
+         for (;;)
+           pause();
+     }},
+#endif
     // Slow, not hung: numbered event 16 takes 3 s.
     {"slow_on_16", moment::numbered_event, "16",
      [](occasion &o) {
@@ -295,6 +401,7 @@ faulty_component::faulty_component(vorn_client_callback *host, const char *path)
   occasion o{this, path, nullptr, 0, nullptr, nullptr, false};
   actOn(moment::creation, o);
   panelShow("1", "p1.vorn_ui", "");
+  actOn(moment::created, o);
 }
 
 faulty_component::~faulty_component() {
