@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/exit_watch.h"
 #include "cli/prompt.h"
 #include "cli/trace_file.h"
 #include "cli/usage_error.h"
@@ -142,9 +143,9 @@ void writeRunUsage(std::ostream &out) {
          "be loaded, a layout file that cannot be read, a trace that cannot be written).\n\n";
   writeStepList(out, true);
 }
-} // namespace
 
-int run_main(int argc, char **argv) {
+// The run itself; it tells the watcher its status before the component's library is unloaded.
+int runWatched(int argc, char **argv) {
   run_arguments args;
   if (!parseArguments(argc, argv, args))
     return exit_bad_input;
@@ -220,7 +221,18 @@ int run_main(int argc, char **argv) {
       return exit_bad_input;
     }
   }
+  std::cout.flush();
+  noteUnloading(exitCode(summary)); // the runner, going now, unloads the library
   return exitCode(summary);
+}
+} // namespace
+
+int run_main(int argc, char **argv) {
+  watchExit();
+  const int status = runWatched(argc, argv);
+  std::cout.flush();
+  noteEnd(status);
+  return status;
 }
 
 } // namespace vorn_host
