@@ -1,6 +1,7 @@
 #include "cli/exit_watch.h"
 
 #ifndef _WIN32
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -20,13 +22,16 @@ namespace vorn_host {
 
 #ifdef _WIN32
 void watchExit() {}
-void noteUnloading(int) {}
+void notePlace(const std::string &) {}
 void noteEnd(int) {}
 #else
 
 namespace {
 int channel = -1; // the child's end of the pipe to the watcher
 pid_t watched = -1;
+// The place the run last noted, shared between the two (the watcher reads it once the run ended).
+const std::size_t placeRoom = 1024;
+char *sharedPlace = nullptr;
 
 void tell(const char *what, int status) {
   if (channel < 0)
@@ -49,31 +54,21 @@ void passOnIfSent(int signal, siginfo_t *info, void *) {
     passOn(signal);
 }
 
-// What the run told: -1 when it did not. False when the pipe holds anything else.
-bool readTold(int fd, int &unloading, int &ended) {
+// The status the run told it ends with (-1: none). False when the pipe holds anything else.
+bool readTold(int fd, int &ended) {
   std::string text;
   char buffer[256];
   for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0 && text.size() < 4096;)
     text.append(buffer, static_cast<std::size_t>(n));
-  unloading = ended = -1;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      return false;
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    int value = 0;
-    char word[16] = {}, rest = 0;
-    if (std::sscanf(line.c_str(), "%15s %d%c", word, &value, &rest) != 2)
-      return false;
-    if (std::strcmp(word, "unloading") == 0 && unloading < 0 && ended < 0)
-      unloading = value;
-    else if (std::strcmp(word, "end") == 0 && ended < 0)
-      ended = value;
-    else
-      return false;
-  }
+  ended = -1;
+  int value = 0;
+  char rest = 0;
+  if (text.empty())
+    return true;
+  if (text.back() != '\n' || std::sscanf(text.c_str(), "end %d%c", &value, &rest) != 2 || rest != '\n' ||
+      text != "end " + std::to_string(value) + "\n")
+    return false;
+  ended = value;
   return true;
 }
 
@@ -99,9 +94,12 @@ std::string howItEnded(int status) {
   }
   // Not waited for: a process the component started may hold the pipe open.
   fcntl(fd, F_SETFL, O_NONBLOCK);
-  int unloading = -1, ended = -1;
-  const bool clean = readTold(fd, unloading, ended);
+  int ended = -1;
+  const bool clean = readTold(fd, ended);
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::string place = sharedPlace != nullptr && sharedPlace[0] != '\0'
+                                ? std::string(sharedPlace, strnlen(sharedPlace, placeRoom))
+                                : std::string("between its calls");
   std::string cause;
   if (!clean)
     cause = "something other than the host wrote into the pipe the run reports its end on; the run " +
@@ -111,13 +109,9 @@ std::string howItEnded(int status) {
   else if (ended >= 0)
     cause = "the process " + howItEnded(status) + " after the run had ended with status " +
             std::to_string(ended) + ": code of a loaded library ended it at exit";
-  else if (unloading >= 0)
-    cause = "the component's library ended the process (it " + howItEnded(status) +
-            ") while it was deleted and unloaded, after the run's summary (status " +
-            std::to_string(unloading) + ")";
   else if (code == 0)
-    cause = "the component ended the process with status 0 (_exit or a thread) before the run had finished; "
-            "no summary was written";
+    cause = "the component ended the process with status 0 (by _exit, which no exit hook sees) " + place +
+            "; the run had not finished";
   else if (WIFSIGNALED(status)) {
     std::signal(WTERMSIG(status), SIG_DFL); // ended as the run did
     kill(getpid(), WTERMSIG(status));
@@ -138,6 +132,8 @@ void watchExit() {
     return;
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
   fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+  void *page = mmap(nullptr, placeRoom, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  sharedPlace = page == MAP_FAILED ? nullptr : static_cast<char *>(page);
   std::fflush(nullptr); // nothing buffered is written twice
   const pid_t parent = getpid();
   const pid_t child = fork();
@@ -161,7 +157,13 @@ void watchExit() {
 #endif
 }
 
-void noteUnloading(int status) { tell("unloading", status); }
+void notePlace(const std::string &place) {
+  if (sharedPlace == nullptr)
+    return;
+  const std::size_t n = std::min(place.size(), placeRoom - 1);
+  std::memcpy(sharedPlace, place.data(), n);
+  sharedPlace[n] = '\0';
+}
 
 void noteEnd(int status) { tell("end", status); }
 

@@ -144,7 +144,24 @@ void writeRunUsage(std::ostream &out) {
   writeStepList(out, true);
 }
 
-// The run itself; it tells the watcher its status before the component's library is unloaded.
+// The fault report's watch, telling the exit watcher where the run is as well.
+class placed_watch : public step_watch {
+public:
+  explicit placed_watch(step_watch &reports) : reports_(reports) {}
+  void entering(const std::string &where, const std::string &place, const run_summary &soFar) override {
+    notePlace(place);
+    reports_.entering(where, place, soFar);
+  }
+  void left() override {
+    reports_.left();
+    notePlace("");
+  }
+
+private:
+  step_watch &reports_;
+};
+
+// The run itself, watched from the process watchExit() leaves waiting.
 int runWatched(int argc, char **argv) {
   run_arguments args;
   if (!parseArguments(argc, argv, args))
@@ -197,7 +214,8 @@ int runWatched(int argc, char **argv) {
     faults.addJson(trace.stream(), trace.descriptor());
     faults.renamesOnFault([&] { return trace.renamesOnFault(filesRead(args, &runner)); });
   }
-  runner.watch(&faults);
+  placed_watch placed(faults);
+  runner.watch(&placed);
 
   if (prompt)
     writePromptGreeting(std::cout);
@@ -221,8 +239,6 @@ int runWatched(int argc, char **argv) {
       return exit_bad_input;
     }
   }
-  std::cout.flush();
-  noteUnloading(exitCode(summary)); // the runner, going now, unloads the library
   return exitCode(summary);
 }
 } // namespace
