@@ -160,6 +160,10 @@ prompt_read prompt_input::read(const char *prompt, std::string &line) {
 #ifdef _WIN32
   if (std::getline(std::cin, line))
     return prompt_read::line;
+  // Ctrl-C ends the console read at once, but its handler runs on a thread of its own: give it a
+  // moment before taking the failed read for the end of the input.
+  for (int wait = 0; wait < 20 && !interrupt.caught(); ++wait)
+    Sleep(10);
   if (!interrupt.caught())
     return prompt_read::end;
   std::cin.clear();
