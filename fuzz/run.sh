@@ -3,7 +3,8 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]     (default: 60 seconds each, every target)
 # The host's own parsers (fuzz_session, fuzz_session_format, fuzz_layout, fuzz_command_text) run for
 # half of SECONDS: their inputs are short and fast, and half reaches their coverage.
-# VORN_FUZZ_BUILD names the build directory (default build/fuzz, the fuzz preset's).
+# VORN_FUZZ_BUILD names the build directory (default build/fuzz, the fuzz preset's). The targets run
+# side by side, VORN_FUZZ_JOBS at once (default: the cores, nproc), so each keeps a core to itself.
 # Seeds come from fuzz/corpus/<target> and from the session files, each in its target's encoding:
 # session_seeds writes every session as a fuzz_component input that replays its steps, and its event
 # and request texts as message records for fuzz_script_message; strings_seeds writes programs of
@@ -127,20 +128,14 @@ check_component_seeds() {
     "the demo's sends the $(wc -l <"$traces/demo.expected") commands its session expects"
 }
 
-status=0
-run=$build/run
-summary=$run/summary.txt
-mkdir -p "$run"
-: >"$summary"
-for target in "${targets[@]}"; do
-  work=$run/$target
+# Target $1: seeds, the replay check, then the bounded run; its report goes to RUN/<target>/report.
+fuzz_target() {
+  local target=$1 work=$run/$1 rc=0 time runs rate cov
   mkdir -p "$work/corpus" "$work/artifacts" "$work/seeds"
   write_seeds "$target" "$work/corpus" "$work/seeds"
   if [ "$target" = fuzz_component ] && ! check_component_seeds "$work/corpus" "$work/seeds"; then
-    status=1
-    continue
+    return 1
   fi
-  rc=0
   time=$(target_seconds "$target")
   # -close_fd_mask=2 silences the component's diagnostics; sanitizer reports still reach the log.
   "$bin/$target" -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
@@ -149,12 +144,36 @@ for target in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$work/log" | tail -1)
-  line="$target: ${runs:-0} executions in ${time} s (${rate:-0}/s), $cov, exit $rc"
-  echo "$line" | tee -a "$summary"
+  echo "$target: ${runs:-0} executions in ${time} s (${rate:-0}/s), $cov, exit $rc"
   if [ "$rc" -ne 0 ]; then
     grep -v -E '^#[0-9]+' "$work/log" | tail -n 60
     ls "$work/artifacts"
-    status=1
+    return 1
   fi
+}
+
+run=$build/run
+summary=$run/summary.txt
+mkdir -p "$run"
+: >"$summary"
+# The targets run side by side, each on a core of its own, the longest first; each report is
+# printed whole, in the order given, once all have ended.
+jobs=${VORN_FUZZ_JOBS:-$(nproc)}
+mapfile -t longest_first < <(for target in "${targets[@]}"; do echo "$(target_seconds "$target") $target"; done |
+  sort -s -k1,1nr | cut -d' ' -f2)
+declare -A pid_of
+for target in "${longest_first[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  mkdir -p "$run/$target"
+  fuzz_target "$target" >"$run/$target/report" 2>&1 &
+  pid_of[$target]=$!
+done
+status=0
+for target in "${targets[@]}"; do
+  rc=0
+  wait "${pid_of[$target]}" || rc=$?
+  cat "$run/$target/report"
+  grep "^$target: .* executions in" "$run/$target/report" >>"$summary" || true
+  [ "$rc" -eq 0 ] || status=1
 done
 exit $status

@@ -1,3 +1,4 @@
 # The C++ sources follow .clang-format.
+# cores: 1
 set -euo pipefail
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

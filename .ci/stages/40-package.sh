@@ -2,7 +2,9 @@
 # consumer gets one include folder and that a host of one's own compiles and runs against it; make a
 # component with `vorn-host new`, build it out of tree and run its tests; build the AlarmPanel example
 # and a component written against vorn::script_helper the same way; run the installed vorn-host
-# check on them and on Vantrel.
+# check on them and on Vantrel. The package is the optimised build of 15-release.sh.
+# needs: 15-release
+# cores: 4
 set -euo pipefail
 root=$(pwd)
 work=$(mktemp -d)
@@ -10,9 +12,7 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 configure() { cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null; }
 
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVORN_WERROR=ON
-cmake --build build/package
-cmake --install build/package --prefix "$prefix"
+cmake --install build/bench --prefix "$prefix"
 
 echo "::: a component from vorn-host new, built and tested out of tree"
 "$prefix/bin/vorn-host" new Counter "$work/counter"
@@ -54,7 +54,7 @@ CMAKE
 configure -S "$work/plain" -B "$work/plain/build"
 cmake --build "$work/plain/build"
 
-for library in "$work/plain/build/Plain.so" build/package/component/Vantrel.so; do
+for library in "$work/plain/build/Plain.so" build/bench/component/Vantrel.so; do
   echo "vorn-host check $library"
   "$prefix/bin/vorn-host" check "$library"
 done
@@ -64,4 +64,4 @@ echo "::: the tally, out of tree: the clean build passing all, one fault failed 
 # vorn_add_component, each checked by the installed vorn-host (every fault is checked in the tree).
 configure -S tests/host/check/out_of_tree -B "$work/tally"
 cmake --build "$work/tally"
-ctest --test-dir "$work/tally" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$work/tally" --output-on-failure --parallel "${VORN_CORES:-$(nproc)}"

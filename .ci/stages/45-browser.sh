@@ -4,6 +4,8 @@
 # stage runs it only when it has not run since the last build. Fails when the browser test was left
 # out of the build, so a machine without the browser cannot pass by skipping it. Prints the page's
 # measures (docs/performance.md).
+# needs: 10-test
+# cores: 1
 set -euo pipefail
 build=build/default
 if [ ! -x "$build/host/cli/vorn-host" ]; then

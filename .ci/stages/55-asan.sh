@@ -1,6 +1,7 @@
 # Under AddressSanitizer and UndefinedBehaviorSanitizer: every test program and session run (a
 # sanitized vorn-host loading a sanitized component library), then the conformance checks with the
-# soak: a million randomised events and ten thousand create/delete cycles.
+# soak: a million randomised events and ten thousand create/delete cycles, side by side.
+# cores: 6
 set -euo pipefail
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -21,25 +22,32 @@ left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_over
 left_out+='|checker_test'
 # The browser test (label browser) runs in the default build only: under the sanitizers the page's
 # timings are those of a slowed host, and serve's own tests (serve_test, serve_http) run here.
-ctest --preset asan --parallel "$(nproc)" -E "^($left_out)\$" -LE browser
+ctest --preset asan -E "^($left_out)\$" -LE browser
 ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -R '^checker_test$'
 
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-log=build/asan/check-stderr.log
-: >"$log"
-# Each check on its own, with no time limit (the soak's million events take minutes here). Left out:
-# reloads, whose heap figures grow under ASan+UBSan by about a kilobyte every fifteen loads of
-# Vantrel (not of AlarmPanel or the tally, and not in the other builds), not yet explained.
+. .ci/pool.sh
+logs=build/asan/checks
+rm -rf "$logs"
+mkdir -p "$logs"
+# One check on its own, with no time limit (the soak's million events take minutes here). The
+# component's diagnostics go to standard error: kept in CHECK.stderr, shown only when it failed.
+check_alone() {
+  if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --only "$1" --timeout 0 \
+    --events 1000000 --cycles 10000 2>"$logs/$1.stderr"; then
+    tail -n 80 "$logs/$1.stderr"
+    return 1
+  fi
+}
+# Left out: reloads, whose heap figures grow under ASan+UBSan by about a kilobyte every fifteen loads
+# of Vantrel (not of AlarmPanel or the tally, and not in the other builds), not yet explained.
 checks=$(build/asan/host/cli/vorn-host check --list | sed -n 's/^\([a-z-]*\): .*/\1/p' | grep -v '^reloads$')
 for check in $checks; do
-  # The component's diagnostics go to stderr: kept in the log, shown only when something failed.
-  if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --only "$check" --timeout 0 \
-    --events 1000000 --cycles 10000 2>>"$log"; then
-    tail -n 80 "$log"
-    exit 1
-  fi
+  pool "$logs/$check.log" check_alone "$check"
 done
-if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log"; then
+pool_wait
+cat "$logs"/*.log
+if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs"/*.stderr; then
   exit 1
 fi
