@@ -17,6 +17,8 @@
 #include <thread>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -93,6 +95,7 @@ void floodOutput() {
     return;
 #if defined(_WIN32)
   _putenv_s("FLOODS_OUTPUT_DONE", "1");
+  _setmode(_fileno(stdout), _O_BINARY); // the lines as written, without a CR added to each
 #else
   setenv("FLOODS_OUTPUT_DONE", "1", 1);
 #endif
