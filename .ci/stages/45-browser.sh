@@ -12,7 +12,9 @@ if [ ! -x "$build/host/cli/vorn-host" ]; then
   cmake --preset default
   cmake --build --preset default
 fi
-if ! ctest --test-dir "$build" -N -L browser | grep -q serve_browser; then
+# The list is read whole first: grep -q leaving early would end ctest with SIGPIPE, a failure here.
+listed=$(ctest --test-dir "$build" -N -L browser)
+if ! grep -q serve_browser <<<"$listed"; then
   echo "45-browser: the browser test is not in $build (chromium, chromedriver or python3-selenium not found at configure time)" >&2
   exit 1
 fi
