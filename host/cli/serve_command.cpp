@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "link/default_path.h"
 #include "serve/component_thread.h"
 #include "serve/event_hub.h"
+#include "serve/library_watch.h"
 #include "serve/panel_driver.h"
 #include "serve/panel_server.h"
 #include "session/session.h"
@@ -29,6 +31,7 @@ struct serve_arguments {
   int port = 0;
   std::string session;
   double hangSeconds = 5;
+  bool watch = false;
 };
 
 bool usageError(const std::string &text) {
@@ -37,7 +40,7 @@ bool usageError(const std::string &text) {
 }
 
 void writeServeHelp(std::ostream &out) {
-  out << "vorn-host serve LIBRARY [--path DIR] [--port N] [--session FILE] [--hang-after SECONDS]\n"
+  out << "vorn-host serve LIBRARY [--path DIR] [--port N] [--session FILE] [--hang-after SECONDS] [--watch]\n"
          "  Load LIBRARY as `run` does, create its component with DIR (default: the library's\n"
          "  directory) and serve its panels at http://127.0.0.1:PORT/?token=..., printed at start:\n"
          "  drawn live in a browser, where a person clicks, types, sends requests and events,\n"
@@ -45,6 +48,8 @@ void writeServeHelp(std::ostream &out) {
          "  --port N          the port (default 0: any free port)\n"
          "  --session FILE    play FILE's steps first, then leave the panel open\n"
          "  --hang-after S    report a call into the component that has not returned after S seconds (5)\n"
+         "  --watch           load the library again whenever a build replaces its file (its panel\n"
+         "                    layouts are read again at each PS anyway); the page says so\n"
          "  Ctrl-C (SIGINT) or SIGTERM ends it: the component is deleted and the summary printed.\n"
          "  docs/serve.md describes the page.\n";
 }
@@ -53,6 +58,10 @@ bool parseArguments(int argc, char **argv, serve_arguments &args) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--watch") {
+      args.watch = true;
+      continue;
+    }
     if (a == "--path" || a == "--port" || a == "--session" || a == "--hang-after") {
       if (i + 1 == argc)
         return usageError(a + " needs a value");
@@ -162,6 +171,13 @@ int serve_main(int argc, char **argv) {
     if (played < steps.size())
       driver.notPlayed(args.session, steps.size() - played, steps.size());
   });
+  // A rebuilt library is taken as the page's Reload is, on the component thread; while the queue is
+  // full the change waits for the next look.
+  std::unique_ptr<library_watch> watcher;
+  if (args.watch)
+    watcher = std::make_unique<library_watch>(args.library, [&] {
+      return thread.post("the rebuilt library's loading", [&driver] { return driver.rebuilt(); }).has_value();
+    });
   std::cout << "vorn-host serve: the panel of " << args.library << " is at http://127.0.0.1:" << server.port()
             << "/?token=" << server.token() << "\nvorn-host serve: open it in a browser; Ctrl-C ends"
             << std::endl;
@@ -174,6 +190,7 @@ int serve_main(int argc, char **argv) {
     server.stop();
   });
   server.serve();
+  watcher.reset();
   ended = true; // the session's player posts nothing more
   if (!signalled)
     kill(getpid(), SIGTERM); // the server stopped by itself: the ender is still waiting

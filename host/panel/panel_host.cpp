@@ -40,8 +40,22 @@ std::optional<std::string> panel_host::panelShow(const host_command &c) {
     note(std::string(commandWord(c.kind)) + ": panel " + p.id + " not shown: " + error);
     return std::nullopt;
   }
+  const std::string id = p.id;
   panels_.show(std::move(p));
+  if (observer_ != nullptr)
+    observer_->panelPut(*panels_.find(id));
   return std::string(accepted_answer);
+}
+
+bool panel_host::setProperty(std::string_view panelId, std::string_view controlId, const std::string &name,
+                             const std::string &value, std::string &missing) {
+  control *target = panels_.findControl(panelId, controlId, missing);
+  if (target == nullptr)
+    return false;
+  target->set(name, value);
+  if (observer_ != nullptr)
+    observer_->propertySet(*panels_.find(panelId), *target, name);
+  return true;
 }
 
 control *panel_host::findControl(const host_command &c, const char *what) {
@@ -62,6 +76,8 @@ std::optional<std::string> panel_host::textPut(const host_command &c) {
     return std::nullopt;
   }
   target->set(c.property, c.value);
+  if (observer_ != nullptr)
+    observer_->propertySet(*panels_.find(c.panel), *target, std::string(c.property));
   return std::string(accepted_answer);
 }
 

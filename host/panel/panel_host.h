@@ -17,9 +17,25 @@ namespace vorn_host {
 // The answer to a command carried out that has no text to give (PS, TP).
 extern const char accepted_answer[]; // "ok"
 
+// Told of each change the host makes to its panels, once, as it is made: a panel shown (PS), a
+// property set (TP, or setProperty as a person typing).
+class panel_observer {
+public:
+  virtual ~panel_observer() = default;
+  virtual void panelPut(const panel &p) = 0; // shown, or shown again from its layout
+  virtual void propertySet(const panel &p, const control &c, const std::string &name) = 0;
+};
+
 class panel_host : public host_link {
 public:
   std::optional<std::string> answer(const std::string &command) override;
+  // Where changes to the panels are told (null: nowhere). Not owned; it outlives the host or is
+  // replaced first.
+  void observePanels(panel_observer *observer) { observer_ = observer; }
+  // Sets a property as a person typing into the control would (the component is not told). False,
+  // with what is missing in `missing`, when there is no such control.
+  bool setProperty(std::string_view panelId, std::string_view controlId, const std::string &name,
+                   const std::string &value, std::string &missing);
 
   panel_model &panels() { return panels_; }
   // How many "PS" commands named a layout file that could not be read.
@@ -36,6 +52,7 @@ private:
 
   panel_model panels_;
   int badLayouts_ = 0;
+  panel_observer *observer_ = nullptr;
 };
 
 } // namespace vorn_host

@@ -4,12 +4,23 @@ namespace vorn_host {
 
 using nlohmann::json;
 
+namespace {
+// What a transcript line holds: its text and its mark.
+std::size_t lineBytes(const json &line) {
+  return line.at("text").get_ref<const std::string &>().size() +
+         line.at("mark").get_ref<const std::string &>().size();
+}
+} // namespace
+
 void event_hub::apply(const json &event) {
   const std::string &kind = event.at("kind").get_ref<const std::string &>();
   if (kind == "lines") {
-    for (const json &line : event.at("lines"))
+    for (const json &line : event.at("lines")) {
       lines_.push_back(line);
-    while (lines_.size() > lineLimit_) {
+      linesHeld_ += lineBytes(line);
+    }
+    while (!lines_.empty() && (lines_.size() > lineLimit_ || linesHeld_ > lineBytes_)) {
+      linesHeld_ -= lineBytes(lines_.front());
       lines_.pop_front();
       ++linesDropped_;
     }
@@ -52,8 +63,11 @@ void event_hub::publish(json event) {
     apply(event);
     event["seq"] = ++seq_;
     log_.emplace_back(seq_, event.dump());
-    while (log_.size() > logSize_)
+    logHeld_ += log_.back().second.size();
+    while (log_.size() > 1 && (log_.size() > logSize_ || logHeld_ > logBytes_)) {
+      logHeld_ -= log_.front().second.size();
       log_.pop_front();
+    }
   }
   changed_.notify_all();
 }

@@ -19,9 +19,12 @@ namespace vorn_host {
 
 class event_hub {
 public:
-  // `logSize` events are kept for pages to catch up with; `lineLimit` transcript lines for snapshots.
-  explicit event_hub(std::size_t logSize = 8192, std::size_t lineLimit = 20000)
-      : logSize_(logSize), lineLimit_(lineLimit) {}
+  // At most `logSize` events of at most `logBytes` bytes together are kept for pages to catch up
+  // with, and at most `lineLimit` transcript lines of `lineBytes` bytes for snapshots: the oldest go
+  // first (a page that far behind starts again from a snapshot, which says how many lines it lacks).
+  explicit event_hub(std::size_t logSize = 8192, std::size_t lineLimit = 20000,
+                     std::size_t logBytes = 16 * 1024 * 1024, std::size_t lineBytes = 8 * 1024 * 1024)
+      : logSize_(logSize), lineLimit_(lineLimit), logBytes_(logBytes), lineBytes_(lineBytes) {}
 
   // Event kinds, each an object with "kind" and its fields (texts in UTF-8, see text/json_text.h):
   //   lines    {"lines": [{"text", "mark"}]}           transcript lines
@@ -50,6 +53,10 @@ private:
 
   const std::size_t logSize_;
   const std::size_t lineLimit_;
+  const std::size_t logBytes_;
+  const std::size_t lineBytes_;
+  std::size_t logHeld_ = 0;   // bytes of the events in log_
+  std::size_t linesHeld_ = 0; // bytes of the texts in lines_
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   bool closed_ = false;

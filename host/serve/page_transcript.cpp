@@ -66,7 +66,6 @@ void page_transcript::entry(const message &m) {
     break;
   case direction::to_host:
     publish("out");
-    panelChanged(m);
     break;
   case direction::host_note:
     publish("note");
@@ -77,33 +76,13 @@ void page_transcript::entry(const message &m) {
   }
 }
 
-// A PS or TP the host carried out has changed its panels by now: the page is told at once.
-void page_transcript::panelChanged(const message &m) {
-  if (panels_ == nullptr || m.type != vorn_msg_command || !m.data || !m.result)
-    return;
-  host_command c;
-  std::string error;
-  if (!parseCommand(*m.data, c, error))
-    return;
-  const panel *p = panels_->find(c.panel);
-  if (p == nullptr)
-    return;
-  if (c.kind == command_kind::panel_show) {
-    hub_.publish({{"kind", "panel"}, {"panel", panelJson(*p)}});
-  } else if (c.kind == command_kind::text_put) {
-    propertyChanged(c.panel, c.control, c.property);
-  }
-}
+void page_transcript::panelPut(const panel &p) { hub_.publish({{"kind", "panel"}, {"panel", panelJson(p)}}); }
 
-void page_transcript::propertyChanged(std::string_view panelId, std::string_view controlId,
-                                      std::string_view name) {
-  std::string missing;
-  const control *target = panels_ ? panels_->findControl(panelId, controlId, missing) : nullptr;
-  const std::string *value = target ? target->find(name) : nullptr;
-  if (value != nullptr)
+void page_transcript::propertySet(const panel &p, const control &c, const std::string &name) {
+  if (const std::string *value = c.find(name))
     hub_.publish({{"kind", "property"},
-                  {"panel", displayText(panelId)},
-                  {"control", displayText(target->id)},
+                  {"panel", displayText(p.id)},
+                  {"control", displayText(c.id)},
                   {"name", displayText(name)},
                   {"value", displayText(*value)}});
 }

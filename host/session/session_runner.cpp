@@ -47,6 +47,8 @@ void session_runner::createComponent(const std::string &where, const std::string
   if (!where.empty())
     where_ = where;
   sink_.step(where, "create the component with path " + quote(path_));
+  if (!options_.keepsTranscript)
+    host_.clearTranscript();
   cursor_ = host_.transcript().size();
   lastReply_.reset();
   inComponent(where, place, [&] { host_.attach(library_.create(&host_, path_.c_str())); });
@@ -116,6 +118,8 @@ void session_runner::act(const session_step &step, const std::string &where) {
   }
   const std::string place = "at " + where;
   if (stepForm(step.kind).role != step_role::view) {
+    if (!options_.keepsTranscript)
+      host_.clearTranscript();
     cursor_ = host_.transcript().size();
     lastReply_.reset();
   }
@@ -134,11 +138,8 @@ void session_runner::act(const session_step &step, const std::string &where) {
     break;
   case step_kind::set: {
     std::string missing;
-    control *c = host_.panels().findControl(step.panel, step.control, missing);
-    if (c == nullptr)
+    if (!host_.setProperty(step.panel, step.control, step.name, step.text, missing))
       fail(where, missing);
-    else
-      c->set(step.name, step.text);
     break;
   }
   case step_kind::show:

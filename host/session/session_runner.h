@@ -33,6 +33,9 @@ struct runner_options {
   bool retryFailedSent = false;
   // An event names a shown panel and one of its controls, as "set" does.
   bool eventNeedsControl = false;
+  // The host's transcript keeps every message of the run; when false it is emptied at each step
+  // that acts, keeping only what that step's expectations read (a host that runs for days).
+  bool keepsTranscript = true;
 };
 
 class session_runner {

@@ -65,7 +65,8 @@ class PageTest(unittest.TestCase):
         self.profile = tempfile.mkdtemp(prefix="serve-browser-")
         self.downloads = os.path.join(self.profile, "downloads")
         os.makedirs(self.downloads)
-        self.serve = serve_support.Serve(ARGS.host, self.library, *self.options())
+        self.serve_library = self.library
+        self.serve = serve_support.Serve(ARGS.host, self.serve_library, *self.options())
         self.d = None
         try:
             self.d = start_browser(os.path.join(self.profile, "profile"), self.downloads)
@@ -286,6 +287,36 @@ class Vantrel(PageTest):
         return {"actions": count, "sent_in_s": round(sent_in, 2), "all_shown_in_s": round(took, 2),
                 "channel_events": events, "channel_events_per_s": round(events / took),
                 "lines_per_s": round(3 * count / took), "lost": 0}
+
+
+class Watch(PageTest):
+    """serve --watch: a build replaces the library, and the page runs the new one without a click."""
+
+    @property
+    def library(self):
+        path = os.path.join(ARGS.scratch, "Watched.so")
+        shutil.copyfile(ARGS.troubled, path)  # a component that leaves control events alone
+        return path
+
+    def options(self):
+        return ("--path", os.path.join(ARGS.source, "component"), "--watch")
+
+    def test_a_rebuilt_library_shows_its_new_behaviour_without_a_click_on_reload(self):
+        d = self.d
+        control(d, "1", "1", "button").click()
+        wait_for(d, lambda: "page:1: event 1 1" in self.transcript(), "the click in the transcript")
+        self.assertEqual(self.value("11"), "")  # the first build does nothing with it
+        # The build writes its output beside the old one and renames it into place.
+        rebuilt = self.serve_library + ".new"
+        shutil.copyfile(ARGS.vantrel, rebuilt)
+        os.replace(rebuilt, self.serve_library)
+        wait_for(d, lambda: "was replaced by a build: it is loaded again" in self.transcript(), "the reload")
+        wait_for(d, lambda: d.find_element(By.ID, "state").text == "live", "the live state after the reload")
+        self.assertIn("rebuilt and loaded again", d.find_element(By.ID, "detail").text)
+        control(d, "1", "1", "button").click()
+        wait_for(d, lambda: self.value("11") == "Hello from Parent", "the rebuilt library's answer to the click")
+        self.assertIn("page:1: event 1 1", self.transcript())  # the transcript goes on
+        self.screenshot("serve-watch.png")
 
 
 class AlarmPanel(PageTest):

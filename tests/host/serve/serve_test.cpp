@@ -146,6 +146,32 @@ TEST(EventHub, APageTooFarBehindGetsASnapshotAndAClosedHubEndsEveryWait) {
   closer.join();
 }
 
+TEST(EventHub, KeepsItsLogAndLinesWithinTheirBytes) {
+  // Room for any number of events and lines, but 10 KB of log and 4 KB of lines.
+  event_hub hub(1000000, 1000000, 10 * 1000, 4 * 1000);
+  std::uint64_t seq = event_hub::fresh_page;
+  drain(hub, seq);
+  const std::string big(1000, 'x');
+  for (int i = 0; i < 100; ++i)
+    hub.publish(
+        {{"kind", "lines"}, {"lines", json::array({{{"text", big + std::to_string(i)}, {"mark", "in"}}})}});
+  // A page that far behind gets a snapshot: the last lines that fit, and how many went before them.
+  const std::vector<json> caught = drain(hub, seq);
+  ASSERT_EQ(caught.size(), 1u);
+  EXPECT_EQ(caught[0]["kind"], "snapshot");
+  EXPECT_EQ(caught[0]["lines"].size(), 3u);
+  EXPECT_EQ(caught[0]["linesDropped"], 97);
+  EXPECT_EQ(caught[0]["lines"][2]["text"], big + "99");
+  // A page close behind still gets the events themselves: the log holds the last ones.
+  for (int i = 0; i < 5; ++i)
+    hub.publish({{"kind", "lines"}, {"lines", json::array({{{"text", big}, {"mark", "in"}}})}});
+  EXPECT_EQ(drain(hub, seq).size(), 5u);
+  // One event larger than the whole log is still kept, alone.
+  hub.publish(
+      {{"kind", "lines"}, {"lines", json::array({{{"text", std::string(20000, 'y')}, {"mark", "in"}}})}});
+  EXPECT_EQ(drain(hub, seq).size(), 1u);
+}
+
 // The driver on the test's thread, with a component library; what it publishes is read back.
 class PanelDriverTest : public ::testing::Test {
 protected:

@@ -100,16 +100,9 @@ TEST(SessionFormat, EveryStepOfASessionIsWrittenAsALineThatReadsBackTheSame) {
 }
 
 TEST(SessionFormat, RefusesAStepNoLineCanGive) {
+  // kind, line, source, then the fields a line gives
   const auto step = [](step_kind kind, const char *panel, const char *control, const char *name,
-                       const char *text) {
-    session_step s;
-    s.kind = kind;
-    s.panel = panel;
-    s.control = control;
-    s.name = name;
-    s.text = text;
-    return s;
-  };
+                       const char *text) { return session_step{kind, 0, "", panel, control, name, text}; };
   const session_step cases[] = {
       step(step_kind::event, "a panel", "1", "", "x"),       // a panel of two words
       step(step_kind::event, "1", "", "", "x"),              // no control
