@@ -129,6 +129,7 @@ prompt_input::prompt_input() {
   editing_ = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
   if (editing_) {
     rl_getc_function = editingByte; // before libedit starts (using_history starts it)
+    rl_catch_signals = 0;           // SIGINT is this reader's alone
     using_history();
   }
 #endif
