@@ -161,7 +161,8 @@ public:
   vorn_string arg(const vorn_string &value) const;
 
 private:
-  friend class vorn_stringlist; // stores its first item with `assign`, which says whether it could
+  friend class vorn_stringlist; // stores its first item with `assign` (which says whether it could)
+                                // and moves items with `take`
 
   // strlen of `text`, or a length past `max_length` (which every operation refuses) for a longer one.
   static unsigned measure(const char *text) {

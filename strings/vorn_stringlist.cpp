@@ -22,15 +22,33 @@ vorn_stringlist::vorn_stringlist(const vorn_string &text, char separator) : vorn
   }
 }
 
-vorn_stringlist::vorn_stringlist(const vorn_stringlist &other) : vorn_stringlist() { *this = other; }
-
-vorn_stringlist &vorn_stringlist::operator=(const vorn_stringlist &other) {
-  if (this == &other)
-    return *this;
-  clear();
+vorn_stringlist::vorn_stringlist(const vorn_stringlist &other) : vorn_stringlist() {
   for (unsigned i = 0; i < other.count_; ++i)
     *this << other.at(i);
   failed_ = failed_ || other.failed_;
+}
+
+vorn_stringlist &vorn_stringlist::operator=(const vorn_stringlist &other) {
+  // Copied whole first: from a failed list, or when a copy fails, the list stays as it was.
+  if (this == &other)
+    return *this;
+  vorn_stringlist copy(other);
+  if (copy.failed_)
+    return *this;
+  // The copy's items become ours and ours its, to be released with it; moves allocate nothing.
+  vorn_string mine;
+  mine.take(first_);
+  first_.take(copy.first_);
+  copy.first_.take(mine);
+  vorn_string *const rest = rest_;
+  const unsigned restCapacity = restCapacity_, count = count_;
+  rest_ = copy.rest_;
+  restCapacity_ = copy.restCapacity_;
+  count_ = copy.count_;
+  failed_ = false;
+  copy.rest_ = rest;
+  copy.restCapacity_ = restCapacity;
+  copy.count_ = count;
   return *this;
 }
 

@@ -5,7 +5,8 @@
 // A list built from a text and a separator holds every piece between separators as an item; the
 // empty text gives no item. Threads: none.
 // Out of memory: nothing throws. An item that is failed (see vorn_string) or could not be stored is
-// left out and the list is marked `failed()`; `toString` passes the mark on to its text.
+// left out and the list is marked `failed()`; `toString` passes the mark on to its text. Assignment
+// never marks: from a failed list, or when a copy cannot be stored, the list stays as it was.
 #ifndef VORN_STRINGLIST_H
 #define VORN_STRINGLIST_H
 

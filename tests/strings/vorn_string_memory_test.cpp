@@ -77,6 +77,25 @@ TEST(StringMemory, TextsMadeFromAFailedStringAreFailed) {
   EXPECT_TRUE(copied.failed());
 }
 
+// A list assignment that cannot copy every item, or from a failed list, leaves the list as it was.
+TEST(StringMemory, AFailedListAssignmentLeavesTheListAsItWas) {
+  vorn_stringlist source;
+  source << vorn_string("a") << vorn_string(longText.c_str()) << vorn_string("c");
+  vorn_stringlist failed;
+  failed << vorn_string::incomplete();
+  vorn_stringlist target;
+  target << vorn_string("kept") << vorn_string("too");
+  arm(0);
+  target = source;
+  disarm();
+  target = failed;
+  EXPECT_EQ(text(target.toString(',')), "kept,too");
+  EXPECT_FALSE(target.failed());
+  target = source;
+  EXPECT_EQ(text(target.toString(',')), "a," + longText + ",c");
+  EXPECT_FALSE(target.failed());
+}
+
 // A split that cannot store a part leaves both out-arguments as they were and says so.
 TEST(StringMemory, ASplitThatCannotStoreAPartChangesNothing) {
   const vorn_string whole(("name=" + longText).c_str());
