@@ -28,7 +28,7 @@ bool parseCount(const std::string &text, unsigned long max, unsigned long &out) 
 void writeUsage(std::ostream &out) {
   out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
          "                       [--timeout S] [--only CHECK] [--session FILE]... [--save-failures DIR]\n"
-         "                       [--json] [--json-file FILE] [--list] [--show-output]\n"
+         "                       [--json] [--json-file FILE] [--list] [--show-output] [--strict]\n"
          "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
          "  own, and prints one line per check and a last line saying whether all passed.\n"
          "  --path DIR    the path the component is created with (default: the library's directory)\n"
@@ -44,8 +44,9 @@ void writeUsage(std::ostream &out) {
          "  --json        print the results as JSON\n"
          "  --json-file FILE  write the results as JSON to FILE as well, the lines printed as usual\n"
          "  --show-output show what the component wrote to standard output and error during each check\n"
-         "Exit status: 0 when every check passed, 1 when one failed, crashed or was skipped, 2 for bad\n"
-         "arguments.\n";
+         "  --strict      fail the run when a check is skipped (what it needs never came: say, no TG or XI)\n"
+         "Exit status: 0 when no check failed or crashed (skips are listed with their reasons and counted\n"
+         "on the last line), 1 when one did (or, with --strict, was skipped), 2 for bad arguments.\n";
 }
 
 bool parseOptions(int argc, char **argv, check_options &out, std::string &error) {
@@ -107,6 +108,8 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
       out.list = true;
     } else if (a == "--show-output") {
       out.showOutput = true;
+    } else if (a == "--strict") {
+      out.strict = true;
     } else if (a == "--help" || a == "-h") {
       out.help = true;
       return true;

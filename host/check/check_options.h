@@ -28,6 +28,7 @@ struct check_options {
   bool list = false;       // list the checks and stop
   bool help = false;       // print the usage and stop
   bool showOutput = false; // let the component's debug output through
+  bool strict = false;     // a skipped check fails the run
 };
 
 // Parses `argv[1..]`. On failure returns false with a one-line reason in `error`.

@@ -7,32 +7,37 @@ namespace vorn_host {
 namespace check {
 
 const std::vector<check_entry> &allChecks() {
+  const unsigned loads = fact_library_loads, created = fact_library_loads | fact_component_created;
+  const char *const reach =
+      "if the component does it behind a control, a request or a state not reached, give a "
+      "--session that reaches it";
   static const std::vector<check_entry> checks = {
       {"loads", "the library loads and has the export load_vorn_client_script", "the library, opened",
-       checkLoads, false},
+       checkLoads, 0, 0, fact_library_loads, ""},
       {"exports", "the library exports load_vorn_client_script and nothing else", "the library's file",
-       checkExports, false},
+       checkExports, loads, 0, 0, ""},
       {"creates", "creation returns a component, which can be deleted",
-       "creation with the path and with an empty path", checkCreates, true},
+       "creation with the path and with an empty path", checkCreates, loads, 0, fact_component_created, ""},
       {"null-host", "with a null host a component lives a whole life",
-       "every learned control, request and numbered event with no host", checkNullHost, true},
+       "every learned control, request and numbered event with no host", checkNullHost, created, 0, 0, ""},
       {"message-types", "every message type is answered as the protocol says",
-       "types 0 to 9, negative and extreme types, events to every learned control", checkMessageTypes, true},
-      {"reply-blocks",
-       "type-3 replies: null when empty, else exactly length + 1 bytes, freed once when handed back; the "
-       "request text is never freed",
-       "every learned request and random ones; SKIP when none is answered", checkReplyBlocks, true},
-      {"ownership", "random sequences with hostile answers keep every answer-ownership rule",
-       "64 random sequences over the learned inputs; SKIP when no TG or XI answer is handed over",
-       checkOwnership, true},
-      {"deletion", "deletion sends AS exactly once, and last", "32 random sequences, each a life",
-       checkDeletion, true},
-      {"lifecycles", "creating and deleting components leaves nothing behind", "--cycles lives",
-       checkLifecycles, true},
+       "types 0 to 9, negative and extreme types, events to every learned control", checkMessageTypes,
+       created, 0, 0, ""},
+      {"reply-blocks", "type-3 replies, each judged as it comes back, and every free meanwhile",
+       "every learned request twice and random ones, up to 300", checkReplyBlocks, created,
+       fact_request_answered, 0, "give a --session with a request the component answers"},
+      {"ownership", "random sequences with hostile answers", "64 random sequences over the learned inputs",
+       checkOwnership, created, fact_answer_handed_over, 0, reach},
+      {"deletion", "random lives, each ended by a deletion", "32 random sequences, each a life",
+       checkDeletion, created, 0, 0, ""},
+      {"lifecycles", "creating, using and deleting components leaves nothing of theirs behind",
+       "--cycles lives, 16 of them given every learned input with every answer mode", checkLifecycles,
+       created, 0, 0, ""},
       {"reloads", "loading, using and unloading the library leaves nothing behind",
-       "--reloads loads, each with two lives given every learned input", checkReloads, true},
-      {"soak", "many random events on one component keep the heap and the ledger flat",
-       "--events random steps on one component", checkSoak, true},
+       "--reloads loads, each with two lives given every learned input", checkReloads, created, 0, 0, ""},
+      {"soak", "many random events on one component keep its own blocks flat (a plateau is not a leak)",
+       "--events random steps on one component, longer while its blocks still grow", checkSoak, created, 0, 0,
+       ""},
   };
   return checks;
 }
@@ -40,6 +45,7 @@ const std::vector<check_entry> &allChecks() {
 bool openLibrary(const check_options &o, component_library &library, check_result &failure) {
   if (library.open(o.library)) {
     watchLibrary(o.library);
+    establish(fact_library_loads);
     return true;
   }
   failure = check_result::fail("the library does not load: " + library.error(),
@@ -52,7 +58,11 @@ bool prepare(const check_options &o, subject &s, check_result &failure) {
     return false;
   noteActivity("learning the inputs: creating the component");
   std::string error;
-  if (learnInputs(s.library, o, s.inputs, error))
+  const unsigned before = established();
+  const bool learned = learnInputs(s.library, o, s.inputs, error);
+  // Answers and replies seen while learning are not what the check played.
+  resetFacts(before | (established() & fact_component_created));
+  if (learned)
     return true;
   failure =
       check_result::fail("no inputs to check with: " + error, "the export creates and returns a component");

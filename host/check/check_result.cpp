@@ -1,5 +1,7 @@
 #include "check/check_result.h"
 
+#include <cstdlib>
+
 #include "check/record_fields.h"
 #include "text/json_text.h"
 
@@ -28,6 +30,30 @@ const char *label(outcome o) {
 
 } // namespace
 
+const char *factText(unsigned f) {
+  switch (f) {
+  case fact_library_loads:
+    return "the library to load";
+  case fact_component_created:
+    return "a component created by the export";
+  case fact_answer_handed_over:
+    return "a TG or XI answer handed over";
+  case fact_request_answered:
+    return "a request answered with a reply block";
+  }
+  return "an unknown fact";
+}
+
+namespace {
+unsigned factsHere = 0;
+}
+
+void establish(unsigned f) { factsHere |= f; }
+
+unsigned established() { return factsHere; }
+
+void resetFacts(unsigned f) { factsHere = f; }
+
 const char *outcomeName(outcome o) {
   switch (o) {
   case outcome::passed:
@@ -53,6 +79,7 @@ std::string serialize(const check_result &r) {
   for (const std::string *f : {&r.name, &r.reason, &r.rule, &r.exercised, &r.detail, &r.session, &r.output})
     putField(out, *f);
   putField(out, outcomeName(r.result));
+  putField(out, std::to_string(r.facts));
   return out;
 }
 
@@ -61,9 +88,10 @@ bool deserialize(const std::string &text, check_result &r) {
   for (std::string *f : {&r.name, &r.reason, &r.rule, &r.exercised, &r.detail, &r.session, &r.output})
     if (!takeField(text, at, *f))
       return false;
-  std::string result;
-  if (!takeField(text, at, result) || at != text.size())
+  std::string result, facts;
+  if (!takeField(text, at, result) || !takeField(text, at, facts) || at != text.size())
     return false;
+  r.facts = static_cast<unsigned>(std::strtoul(facts.c_str(), nullptr, 10));
   for (outcome o : allOutcomes)
     if (result == outcomeName(o)) {
       r.result = o;
@@ -113,14 +141,15 @@ std::string line(const check_result &r) {
   return out;
 }
 
-bool allPassed(const std::vector<check_result> &results) {
+bool allPassed(const std::vector<check_result> &results, bool strict) {
   for (const check_result &r : results)
-    if (r.result != outcome::passed && r.result != outcome::known)
+    if (r.result == outcome::failed || r.result == outcome::crashed ||
+        (strict && r.result == outcome::skipped))
       return false;
   return !results.empty();
 }
 
-std::string summary(const std::vector<check_result> &results) {
+std::string summary(const std::vector<check_result> &results, bool strict) {
   std::string counts;
   for (outcome o : allOutcomes) {
     std::size_t n = 0;
@@ -129,8 +158,14 @@ std::string summary(const std::vector<check_result> &results) {
     if (n != 0 || o == outcome::passed)
       counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " " + outcomeName(o);
   }
-  return std::string(allPassed(results) ? "ALL PASSED: " : "NOT PASSED: ") + counts + " of " +
-         counted(results.size(), "check", "checks");
+  bool skipped = false;
+  for (const check_result &r : results)
+    skipped = skipped || r.result == outcome::skipped;
+  const char *verdict = !allPassed(results, strict) ? "NOT PASSED: "
+                        : skipped                   ? "PASSED WITH SKIPS: "
+                                                    : "ALL PASSED: ";
+  return verdict + counts + " of " + counted(results.size(), "check", "checks") +
+         (skipped ? strict ? " (--strict: a skip fails)" : " (a skip fails with --strict)" : "");
 }
 
 std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {

@@ -1,5 +1,8 @@
-// The named checks of `vorn-host check`. Each judges its own rules only, so that a fault shows in
-// exactly one check; each runs in a process of its own.
+// The named checks of `vorn-host check`. Every check judges every rule of the protocol on every
+// message (link/rule_engine.h); they differ in the scenario they play. Each declares what it needs:
+// facts established before it runs (the library loads, a component is created), and facts its own
+// run must establish to have judged anything (an answer handed over, a request answered); a check
+// whose needs are unmet is skipped with that reason. Each runs in a process of its own.
 #ifndef VORN_HOST_CHECK_CHECKS_H
 #define VORN_HOST_CHECK_CHECKS_H
 
@@ -17,9 +20,12 @@ namespace check {
 struct check_entry {
   const char *name;
   const char *what;      // one line, for --list
-  const char *exercises; // what it sends, for --list and the docs
+  const char *exercises; // the scenario it plays, for --list and the docs
   check_result (*run)(const check_options &);
-  bool needsCreation; // skipped when the component cannot be created
+  unsigned needsBefore; // facts (check_result.h) that must hold before it runs
+  unsigned needsInRun;  // facts its own run must establish, else it is skipped
+  unsigned establishes; // facts it establishes for the checks after it, when they hold
+  const char *skipHint; // what a user can do when needsInRun is unmet (may be empty)
 };
 
 // In the order they run.

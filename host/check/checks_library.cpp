@@ -90,12 +90,12 @@ check_result checkCreates(const check_options &o) {
     return failure;
   for (const std::string &path : {o.path, std::string()}) {
     hostile_host host;
-    component_handle component = createGuarded(library, &host, path.c_str());
-    if (component == nullptr)
+    if (!host.create(library, path))
       return check_result::fail("creation with the path \"" + path + "\" returned null",
                                 "the export creates and returns a component");
-    host.attach(std::move(component));
     host.destroy();
+    if (std::optional<check_result> broken = host.verdict("a life created with the path \"" + path + "\""))
+      return *broken;
   }
   return check_result::pass("2 lives", "created with the path \"" + o.path + "\" and with an empty path");
 }

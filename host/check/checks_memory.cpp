@@ -1,6 +1,7 @@
 // What stays behind: after many lives, after many loads, and over a long run of events.
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "check/checks.h"
 #include "check/guarded_component.h"
@@ -53,12 +54,7 @@ struct heap_change {
   }
 };
 
-// A leak grows the heap with the number of events; what a component legitimately keeps (texts it
-// stores, a buffer at its largest size) is bounded and reached early. The soak therefore takes the
-// lowest figures of its second quarter and of its last quarter: state held only for a moment drops
-// out of a minimum, and growth from one minimum to the other beyond this allowance is a leak.
-const std::size_t allowedBlocks = 4, allowedBytes = 4096, allowedSystemBytes = 64 * 1024;
-// Heap samples taken over the soak, at most.
+// Heap samples taken over the soak's default length, at most.
 const unsigned long soakSamples = 256;
 
 struct low_water {
@@ -72,53 +68,80 @@ struct low_water {
   }
 };
 
-bool flat(const heap_figures &middle, const heap_figures &end) {
-  return end.blocks <= middle.blocks + allowedBlocks && end.bytes <= middle.bytes + allowedBytes &&
-         end.system <= middle.system + allowedSystemBytes;
+// Plays `s`, then asks the host which rule, if any, the component broke meanwhile.
+std::optional<check_result> playJudged(hostile_host &host, const step &s, const std::string &when) {
+  noteActivity(when + ": " + describe(s));
+  host.play(s);
+  return host.verdict(when + ": " + describe(s));
 }
 
-void settle(hostile_host &host) {
-  host.clearTranscript();
-  host.ledger().clearBreaches();
+std::optional<check_result> warmUp(hostile_host &host, const input_vocabulary &inputs) {
+  for (const step &s : everyKindAndMode(inputs))
+    if (std::optional<check_result> f = playJudged(host, s, "warming up"))
+      return f;
+  return std::nullopt;
 }
 
-void warmUp(hostile_host &host, const input_vocabulary &inputs) {
-  for (const step &s : everyKindAndMode(inputs)) {
-    noteActivity("warming up: " + describe(s));
-    host.play(s);
-    settle(host);
-  }
+// The component's own blocks and bytes (what it allocated, not what the host keeps for it).
+heap_figures own(const heap_figures &f) {
+  heap_figures o;
+  o.blocks = f.componentBlocks;
+  o.bytes = f.componentBytes;
+  return o;
 }
 
-// Whether repeating `steps` on one component makes the heap grow: the state after each repetition is
-// the same, so any growth is a leak. One pass before the measure settles what the steps allocate on
-// first use (a warm-up with every kind of step made each try of the shrinking cost seconds on Windows).
+// Whether repeating `steps` on one component makes its own blocks grow: the state after each
+// repetition is the same, so any growth is a leak. One pass before the measure settles what the steps
+// allocate on first use (a warm-up with every kind of step made each try of the shrinking cost seconds
+// on Windows).
 bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
                    heap_figures *before = nullptr, heap_figures *after = nullptr) {
   hostile_host host;
-  component_handle component = createGuarded(library, &host, path.c_str());
-  if (component == nullptr)
+  if (!host.create(library, path))
     return false;
-  host.attach(std::move(component));
-  for (const step &s : steps) {
-    noteActivity("repeating a step: " + describe(s));
-    host.play(s);
-    settle(host);
-  }
-  const heap_figures start = heapNow();
-  for (int round = 0; round < 32; ++round)
+  auto pass = [&] {
     for (const step &s : steps) {
       noteActivity("repeating a step: " + describe(s));
       host.play(s);
-      settle(host);
+      host.verdict(std::string());
     }
-  const heap_figures end = heapNow();
+  };
+  pass();
+  const heap_figures start = own(heapNow());
+  for (int round = 0; round < 32; ++round)
+    pass();
+  const heap_figures end = own(heapNow());
   host.destroy();
   if (before)
     *before = start;
   if (after)
     *after = end;
   return end.blocks > start.blocks || end.bytes > start.bytes;
+}
+
+// The shortest run of `steps` that still breaks a rule on a fresh component, as a session; empty when
+// the run alone does not.
+std::string replayableBreach(const component_library &library, const std::string &path,
+                             const std::vector<step> &steps, const check_result &failure) {
+  auto play = [&](const std::vector<step> &s) -> std::optional<fault> {
+    hostile_host host;
+    if (!host.create(library, path))
+      return std::nullopt;
+    std::optional<fault> found;
+    for (const step &each : s) {
+      host.play(each);
+      if (!host.breaches().empty() && ruleText(host.breaches().front().rule) == failure.rule)
+        found = fault{host.breaches().front().rule, false, host.breaches().front().text};
+      host.verdict(std::string());
+      if (found)
+        break;
+    }
+    return found;
+  };
+  const std::optional<fault> first = play(steps);
+  if (!first)
+    return std::string();
+  return sessionLines(shrink(steps, *first, play, 200));
 }
 
 std::string perLife(const heap_figures &before, const heap_figures &after, unsigned long lives) {
@@ -151,43 +174,74 @@ std::string allocationSites(const std::string &library, std::uint64_t stamp) {
 
 } // namespace
 
+// A failing result with what the check exercised.
+check_result exercisedIn(check_result r, const std::string &exercised) {
+  r.exercised = exercised;
+  return r;
+}
+
+// Lives given every input: enough for a block lost once per life to show in the exact figures, few
+// enough that inputs answered a megabyte long stay quick. The other lives are created and deleted only.
+const unsigned long livesWithInputs = 16;
+
 check_result checkLifecycles(const check_options &o) {
+  // Lives given every learned input with every answer mode, the same in each, so that a block lost on
+  // any input (a rejected one too) is lost once per life; then --cycles lives only created and deleted.
   subject subj;
   check_result failure;
   if (!prepare(o, subj, failure))
     return failure;
   const component_library &library = subj.library;
-  auto life = [&] {
+  const std::vector<step> steps = everyKindAndMode(subj.inputs);
+  std::optional<check_result> broken;
+  unsigned long lived = 0;
+  auto life = [&](bool given) {
     hostile_host host;
-    component_handle component = createGuarded(library, &host, o.path.c_str());
-    if (component == nullptr)
+    const std::string name = "life " + std::to_string(++lived);
+    noteActivity(name + ": creating the component");
+    if (!host.create(library, o.path))
       return false;
-    host.attach(std::move(component));
+    broken = host.verdict(name + ", the creation");
+    for (std::size_t i = 0; given && i < steps.size() && !broken; ++i)
+      broken = playJudged(host, steps[i], name);
+    noteActivity(name + ": deleting the component");
     host.destroy();
+    if (!broken)
+      broken = host.verdict(name + ", the deletion");
     return true;
   };
-  for (int i = 0; i < 2; ++i)
-    if (!life())
+  const unsigned long given = std::min(o.cycles, livesWithInputs);
+  auto exercised = [&] {
+    return std::to_string(lived) + " lives, " + std::to_string(given + 2) + " of them given " +
+           counted(steps.size(), "step", "steps");
+  };
+  for (int i = 0; i < 2; ++i) {
+    if (!life(true))
       return check_result::fail("creation returned null", "the export creates and returns a component");
+    if (broken)
+      return exercisedIn(*broken, exercised());
+  }
   recordSites(true);
-  life();
+  life(false);
   const heap_figures before = heapNow();
   const std::uint64_t stamp = allocationStamp();
-  for (unsigned long i = 0; i < o.cycles; ++i)
-    life();
+  for (unsigned long i = 0; i < o.cycles && !broken; ++i)
+    life(i < given);
   recordSites(false);
   const heap_figures after = heapNow();
-  const std::string exercised = std::to_string(o.cycles + 3) + " lives";
-  std::string detail = growth(before, after);
-  if (!same(before, after)) {
+  if (broken)
+    return exercisedIn(*broken, exercised());
+  const std::string detail = "the component's own blocks: " + growth(own(before), own(after)) +
+                             "; the whole heap: " + growth(before, after);
+  if (!same(own(before), own(after))) {
     const std::string sites = allocationSites(o.library, stamp);
-    check_result r = check_result::fail("creating and deleting components left blocks behind: " +
-                                            perLife(before, after, o.cycles),
-                                        leakRule, detail + (sites.empty() ? "" : "; " + sites));
-    r.exercised = exercised;
-    return r;
+    return exercisedIn(check_result::fail("creating, using and deleting components left blocks behind, "
+                                          "their own: " +
+                                              perLife(own(before), own(after), o.cycles),
+                                          leakRule, detail + (sites.empty() ? "" : "; " + sites)),
+                       exercised());
   }
-  return check_result::pass(exercised, detail);
+  return check_result::pass(exercised(), detail);
 }
 
 check_result checkReloads(const check_options &o) {
@@ -206,6 +260,7 @@ check_result checkReloads(const check_options &o) {
       steps.push_back(s);
   heap_change lives; // what the second lives of the measured loads left behind
   unsigned long loadNumber = 0;
+  std::optional<check_result> broken;
   auto reload = [&](std::string &error, bool measured) {
     const std::string load = "load " + std::to_string(++loadNumber);
     noteActivity(load + ": opening the library");
@@ -217,14 +272,14 @@ check_result checkReloads(const check_options &o) {
     watchLibrary(o.library);
     auto life = [&] {
       hostile_host host;
-      if (component_handle component = createGuarded(library, &host, o.path.c_str())) {
-        host.attach(std::move(component));
-        for (const step &s : steps) {
-          noteActivity(load + ": " + describe(s));
-          host.play(s);
-        }
+      if (host.create(library, o.path)) {
+        for (const step &s : steps)
+          if (!broken)
+            broken = playJudged(host, s, load);
         noteActivity(load + ": deleting the component");
         host.destroy();
+        if (!broken)
+          broken = host.verdict(load + ", the deletion");
       }
     };
     life();
@@ -242,27 +297,31 @@ check_result checkReloads(const check_options &o) {
       return check_result::fail("the library does not load: " + error,
                                 "a component library loads and has the export load_vorn_client_script");
   const unsigned long unmeasured = o.reloads / 2;
-  for (unsigned long i = 0; i < unmeasured; ++i)
+  for (unsigned long i = 0; i < unmeasured && !broken; ++i)
     reload(error, false);
   const heap_figures before = heapNow();
-  for (unsigned long i = unmeasured; i < o.reloads; ++i)
+  for (unsigned long i = unmeasured; i < o.reloads && !broken; ++i)
     reload(error, true);
   const heap_figures after = heapNow();
+  const std::string exercised = std::to_string(o.reloads + loaderWarmUp) + " loads, " +
+                                std::to_string(2 * (o.reloads + loaderWarmUp)) + " lives";
+  if (broken)
+    return exercisedIn(*broken, exercised);
   heap_change left(before, after);
   std::string detail = std::to_string(o.reloads) + " loads and unloads, each with two components given " +
                        std::to_string(steps.size()) + " events; over the last " +
                        std::to_string(o.reloads - unmeasured) + ": " + growth(before, after);
   // The bytes in malloc of a life's leak cannot be told from the cache's (see above): when the lives
-  // leak, only the exact figures are judged.
+  // leak, only the exact figures are judged, with what the lives left taken off.
   const bool livesLeak = lives.blocks != 0 || lives.bytes != 0;
   if (livesLeak) {
-    detail += "; of it the components' lives left " + std::to_string(lives.blocks) + " blocks, " +
-              std::to_string(lives.bytes) + " bytes twice";
+    detail +=
+        "; not counted here: what the components' lives left (" + std::to_string(lives.blocks) + " blocks, " +
+        std::to_string(lives.bytes) +
+        " bytes over the second lives, so twice that for both), a leak of a life that lifecycles judges";
     left.blocks -= 2 * lives.blocks;
     left.bytes -= 2 * lives.bytes;
   }
-  const std::string exercised = std::to_string(o.reloads + loaderWarmUp) + " loads, " +
-                                std::to_string(2 * (o.reloads + loaderWarmUp)) + " lives";
   if (left.blocks != 0 || left.bytes != 0 ||
       (!livesLeak && left.system > static_cast<long long>(cachedSystemBytes))) {
     check_result r =
@@ -276,8 +335,26 @@ check_result checkReloads(const check_options &o) {
     }
     return r;
   }
-  return check_result::pass(exercised, detail);
+  return check_result::pass(exercised, "nothing left by the loads themselves; " + detail);
 }
+
+namespace {
+
+// Growth of the component's own figures from one window's low to the next: a block more, or more than
+// a little text (bounded state whose texts vary in length moves its bytes a little either way).
+bool grew(const heap_figures &from, const heap_figures &to) {
+  return to.blocks > from.blocks || to.bytes > from.bytes + 1024;
+}
+
+// Windows of the soak: the lowest of the component's own figures in each. State held only for a
+// moment drops out of a minimum. A leak grows every window's low; bounded state (a cache, the last N
+// lines) grows until its bound and then stays: a plateau, not a leak.
+const int soakWindows = 8;
+// A plateau must show within this many windows more than the default; growth through all of the
+// last ones then is a leak.
+const int extraWindows = 8, grownWindows = 3;
+
+} // namespace
 
 check_result checkSoak(const check_options &o) {
   subject subj;
@@ -286,74 +363,91 @@ check_result checkSoak(const check_options &o) {
     return failure;
   const component_library &library = subj.library;
   hostile_host host;
-  component_handle component = createGuarded(library, &host, o.path.c_str());
-  if (component == nullptr)
+  if (!host.create(library, o.path))
     return check_result::fail("creation returned null", "the export creates and returns a component");
-  host.attach(std::move(component));
-  warmUp(host, subj.inputs);
+  if (std::optional<check_result> f = host.verdict("the creation"))
+    return *f;
+  if (std::optional<check_result> f = warmUp(host, subj.inputs))
+    return *f;
   recordSites(true);
   recordSites(false);
   host.counts = exercise();
   host.counts.lives = 1;
   const heap_figures before = heapNow();
-  const std::size_t outstandingBefore = host.ledger().outstanding();
   const std::uint32_t soakSeed = mixSeed(o.seed, 4, 0);
   step_source source(soakSeed, subj.inputs, false);
-  const unsigned long stride = std::max(1ul, o.events / soakSamples);
-  low_water middle, last; // the second quarter's lowest figures, and the last quarter's
+  const unsigned long window = std::max(1ul, o.events / soakWindows);
+  const unsigned long stride = std::max(1ul, window / (soakSamples / soakWindows));
+  std::vector<heap_figures> lows; // of each window played whole
+  low_water current;
   heap_change perKind[3]; // what each kind of step left, summed
   std::size_t ofKind[3] = {};
-  std::uint64_t lastQuarter = 0;
-  for (unsigned long done = 1; done <= o.events; ++done) {
+  std::uint64_t lastWindows = 0;
+  std::deque<step> played; // the last steps, for a replay of a broken rule
+  auto growing = [&] {     // each of the last windows grew from the one before
+    if (lows.size() < static_cast<std::size_t>(grownWindows) + 2)
+      return false;
+    for (std::size_t w = lows.size() - grownWindows; w < lows.size(); ++w)
+      if (!grew(lows[w - 1], lows[w]))
+        return false;
+    return true;
+  };
+  unsigned long done = 0;
+  for (;;) {
+    if (done % window == 0 && done >= o.events &&
+        (!growing() || lows.size() >= static_cast<std::size_t>(soakWindows + extraWindows)))
+      break;
+    ++done;
     const step s = source.next();
-    noteActivity("soak step " + std::to_string(done) + ": " + describe(s));
+    played.push_back(s);
+    if (played.size() > 64)
+      played.pop_front();
     // What each kind of step leaves, measured on a sample of the steps (a measure costs a heap walk
     // on some platforms).
     const bool sampled = done % 8 == 0;
-    const heap_figures stepStart = sampled ? heapNow() : heap_figures();
-    host.play(s);
-    settle(host);
+    const heap_figures stepStart = sampled ? own(heapNow()) : heap_figures();
+    if (std::optional<check_result> f = playJudged(host, s, "soak step " + std::to_string(done))) {
+      const std::vector<step> recent(played.begin(), played.end());
+      f->session = replayableBreach(library, o.path, recent, *f);
+      f->detail =
+          "seed " + std::to_string(o.seed) +
+          (f->session.empty() ? "; the last 64 steps alone on a fresh component do not break it" : "");
+      return exercisedIn(*f, host.counts.describe(subj.inputs));
+    }
     if (sampled) {
       const int kind = static_cast<int>(s.what);
-      perKind[kind] += heap_change(stepStart, heapNow());
+      perKind[kind] += heap_change(stepStart, own(heapNow()));
       ++ofKind[kind];
     }
     if (learnPanels(host.panels(), subj.inputs)) // a panel shown later: its controls join the targets
       noteActivity("soak step " + std::to_string(done) + ": learned a panel shown");
-    if (done == o.events - o.events / 4) {
-      recordSites(true); // where the last quarter's blocks come from
-      lastQuarter = allocationStamp();
+    if (done % stride == 0 || done % window == 0)
+      current.take(own(heapNow()));
+    if (done % window == 0) {
+      lows.push_back(current.low);
+      current = low_water();
+      if (lows.size() == static_cast<std::size_t>(soakWindows - grownWindows - 1)) {
+        recordSites(true); // where the last windows' blocks come from
+        lastWindows = allocationStamp();
+      }
     }
-    if (done % stride != 0 && done != o.events)
-      continue;
-    if (done > o.events / 4 && done <= o.events / 2)
-      middle.take(heapNow());
-    else if (done > o.events - o.events / 4)
-      last.take(heapNow());
   }
   recordSites(false);
-  if (!middle.seen) // too few events for quarters
-    middle.take(before);
-  if (!last.seen)
-    last.take(before);
   const heap_figures after = heapNow();
-  const std::size_t outstandingAfter = host.ledger().outstanding();
-  const std::string sites = allocationSites(o.library, lastQuarter);
+  const std::string sites = allocationSites(o.library, lastWindows);
   host.destroy();
+  if (std::optional<check_result> f = host.verdict("the deletion after the soak"))
+    return exercisedIn(*f, host.counts.describe(subj.inputs));
   const std::string exercised = host.counts.describe(subj.inputs);
 
-  std::string detail = std::to_string(o.events) + " events, seed " + std::to_string(o.seed) + "; " +
-                       growth(before, after) + "; lowest in the second quarter " + describe(middle.low) +
-                       ", in the last " + describe(last.low) + "; answers outstanding " +
-                       std::to_string(outstandingBefore) + " before, " + std::to_string(outstandingAfter) +
-                       " after";
-  if (outstandingAfter != outstandingBefore) {
-    check_result r = check_result::fail("the ledger's outstanding answers grew",
-                                        ruleText(protocol_rule::answer_handed_back), detail);
-    r.exercised = exercised;
-    return r;
-  }
-  if (flat(middle.low, last.low))
+  std::string lowsText;
+  for (const heap_figures &w : lows)
+    lowsText += (lowsText.empty() ? "" : ", ") + std::to_string(w.blocks) + "/" + std::to_string(w.bytes);
+  std::string detail = std::to_string(done) + " events, seed " + std::to_string(o.seed) +
+                       "; the component's own blocks: " + growth(own(before), own(after)) +
+                       "; lowest blocks/bytes of each window of " + std::to_string(window) +
+                       " events: " + lowsText + "; the whole heap: " + growth(before, after);
+  if (!growing())
     return check_result::pass(exercised, detail);
 
   // The rate, per kind of step.
@@ -377,7 +471,10 @@ check_result checkSoak(const check_options &o) {
     return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{std::nullopt, false, "leak"})
                                              : std::nullopt;
   };
-  check_result r = check_result::fail("the heap kept growing over the soak: " + rates, leakRule, detail);
+  check_result r = check_result::fail("the component's own blocks kept growing over the soak, window after "
+                                      "window: " +
+                                          rates,
+                                      leakRule, detail);
   if (!sites.empty())
     r.detail += "; " + sites;
   if (play(first)) {

@@ -22,13 +22,15 @@ namespace {
 
 bool createOn(hostile_host &host, const component_library &library, const check_options &o,
               check_result &failure) {
-  component_handle component = createGuarded(library, &host, o.path.c_str());
-  if (component == nullptr) {
+  if (!host.create(library, o.path)) {
     failure = check_result::fail("no component to check: creation returned null",
                                  "the export creates and returns a component");
     return false;
   }
-  host.attach(std::move(component));
+  if (std::optional<check_result> broken = host.verdict("the creation")) {
+    failure = *broken;
+    return false;
+  }
   return true;
 }
 
@@ -78,6 +80,9 @@ check_result checkMessageTypes(const check_options &o) {
       return check_result::fail("type " + std::to_string(c.type) + " with " + c.what +
                                     " made the component send " + sent[sentBefore],
                                 "a message type outside 1 to 7 is ignored: nothing is done");
+    if (std::optional<check_result> broken =
+            host.verdict("type " + std::to_string(c.type) + " with " + c.what))
+      return *broken;
   }
 
   for (const control_target &c : subj.inputs.controls) {
@@ -88,6 +93,8 @@ check_result checkMessageTypes(const check_options &o) {
     host.counts.controls.insert(c.panel + "/" + c.id);
     if (host.raw(&record, vorn_msg_control) != nullptr)
       return check_result::fail("type 2 for the control " + id + " was answered non-null", nullRule);
+    if (std::optional<check_result> broken = host.verdict("type 2 for the control " + id))
+      return *broken;
   }
   for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
     std::optional<host_text> text;
@@ -97,6 +104,8 @@ check_result checkMessageTypes(const check_options &o) {
     if (reply != nullptr && host.raw(reply, vorn_msg_release) != nullptr)
       return check_result::fail(
           "type 5 handing back the reply to " + shown(request) + " was answered non-null", nullRule);
+    if (std::optional<check_result> broken = host.verdict("the request " + shown(request)))
+      return *broken;
   }
 
   // Type 5 with null frees nothing.
@@ -110,6 +119,8 @@ check_result checkMessageTypes(const check_options &o) {
                                   describe(after) + " after",
                               "type 5 with null data does nothing");
   host.destroy();
+  if (std::optional<check_result> broken = host.verdict("the deletion"))
+    return *broken;
   return check_result::pass("types 0 to 9, -1, INT_MIN and INT_MAX; type 2 to " +
                                 std::to_string(host.counts.controls.size()) + " of " +
                                 counted(subj.inputs.controls.size(), "control", "controls"),
@@ -126,6 +137,7 @@ check_result checkReplyBlocks(const check_options &o) {
     return failure;
 
   // Every learned request, each twice (a reply may depend on what came before), then random ones.
+  // The host judges each reply block (its size, its allocator, its freeing) and every free.
   std::vector<std::string> requests = subj.inputs.requests;
   requests.insert(requests.end(), subj.inputs.requests.begin(), subj.inputs.requests.end());
   step_source source(mixSeed(o.seed, 3, 0), subj.inputs);
@@ -134,77 +146,29 @@ check_result checkReplyBlocks(const check_options &o) {
     if (s.what == step::kind::request && !s.nullText)
       requests.push_back(s.text);
   }
-
   std::size_t blocks = 0, measured = 0;
-  auto where = [&](std::size_t i) {
-    return "the reply to request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"";
-  };
-  const std::string seed = "seed " + std::to_string(o.seed);
-  auto stray = [&](std::size_t i, const char *when) {
-    const stray_free f = lastStrayFree();
-    char address[32];
-    std::snprintf(address, sizeof address, "%p", f.block);
-    return check_result::fail(std::string("the component freed the block at ") + address + " (" + f.what +
-                                  ") " + when + " request " + std::to_string(i + 1) + " \"" +
-                                  requests[i].substr(0, 40) + "\"",
-                              "a component frees only its own live blocks, each once: never the host's "
-                              "request text, never a reply block twice",
-                              seed);
-  };
   for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string which = "request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"";
     host.mode = answer_mode::proper;
-    noteActivity("delivering request " + std::to_string(i + 1) + " \"" + requests[i].substr(0, 40) + "\"");
+    noteActivity("delivering " + which);
     ++host.counts.requests;
-    char *text = static_cast<char *>(hostBlock(requests[i].size() + 1));
-    std::memcpy(text, requests[i].c_str(), requests[i].size() + 1);
-    const std::size_t straysBefore = strayFrees();
-    void *reply = host.raw(text, vorn_msg_parent_request);
-    const bool freedText = strayFrees() != straysBefore;
-    freeHostBlock(text);
-    if (freedText)
-      return stray(i, "while answering");
-    if (reply == nullptr)
+    const std::optional<std::string> reply = host.request(requests[i]);
+    if (std::optional<check_result> broken = host.verdict(which)) {
+      broken->detail = "seed " + std::to_string(o.seed);
+      return *broken;
+    }
+    if (!reply)
       continue;
     ++blocks;
     ++host.counts.replies;
-    const char *replyText = static_cast<const char *>(reply);
-    std::size_t size = 0;
-    if (blockSize(reply, size)) {
-      ++measured;
-      const void *nul = std::memchr(replyText, '\0', size);
-      if (nul == nullptr)
-        return check_result::fail(where(i) + " is a block of " + std::to_string(size) +
-                                      " bytes without a NUL",
-                                  ruleText(protocol_rule::reply_block), seed);
-      const std::size_t length = static_cast<std::size_t>(static_cast<const char *>(nul) - replyText);
-      if (length + 1 != size)
-        return check_result::fail(where(i) + " holds " + std::to_string(length) +
-                                      " bytes of text in a block of " + std::to_string(size) + " bytes",
-                                  ruleText(protocol_rule::reply_block), seed);
-    }
-    if (replyText[0] == '\0')
-      return check_result::fail(where(i) + " is an empty block",
-                                ruleText(protocol_rule::reply_null_when_empty), seed);
-    host.clearTranscript();
-    const heap_figures before = heapNow();
-    const std::size_t straysAtRelease = strayFrees();
-    host.raw(reply, vorn_msg_release);
-    const heap_figures after = heapNow();
-    if (strayFrees() != straysAtRelease)
-      return stray(i, "when handed back the reply to");
-    if (after.blocks + 1 != before.blocks)
-      return check_result::fail(where(i) + " was handed back; live blocks went from " +
-                                    std::to_string(before.blocks) + " to " + std::to_string(after.blocks),
-                                ruleText(protocol_rule::reply_freed), seed);
   }
+  measured = host.rules().repliesMeasured();
   host.destroy();
+  if (std::optional<check_result> broken = host.verdict("the deletion"))
+    return *broken;
   std::string exercised = counted(requests.size(), "request", "requests") + " (" +
                           std::to_string(subj.inputs.learnedRequests) + " learned), " +
                           counted(blocks, "reply block", "reply blocks");
-  if (blocks == 0)
-    return check_result::skip("no request was answered with a reply, so no reply block could be checked; "
-                              "give a --session with a request the component answers",
-                              exercised);
   if (measured != blocks)
     exercised += ", sizes of " + std::to_string(blocks - measured) + " not measurable here";
   return check_result::pass(exercised, subj.inputs.summary() + "; " + heapMethod());

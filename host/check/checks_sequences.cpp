@@ -46,13 +46,11 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
   // A process that died took its counts with it.
   const std::string exercised =
       played.counts.lives == 0 ? std::string() : played.counts.describe(subj.inputs);
+  if (played.counts.answers != 0) // the sequences ran in another process: its facts come back here
+    establish(fact_answer_handed_over);
+  if (played.counts.replies != 0)
+    establish(fact_request_answered);
   if (!played.found) {
-    if (plan.judged == judged_rules::ownership && played.counts.answers == 0)
-      return check_result::skip("no TG or XI answer was handed over in " + counted(steps, "step", "steps") +
-                                    ", so no answer's ownership could be checked; if the component asks for "
-                                    "one behind a control or request not reached, give a --session that "
-                                    "reaches it",
-                                exercised);
     return check_result::pass(exercised, counted(plan.sequences, "sequence", "sequences") + ", " +
                                              counted(steps, "step", "steps") + ", seed " +
                                              std::to_string(o.seed) + "; " + subj.inputs.summary());

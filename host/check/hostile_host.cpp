@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "check/check_result.h"
-#include "check/platform/guarded_pages.h"
+#include "check/guarded_component.h"
 #include "check/platform/heap_probe.h"
+#include "check/probe_memory.h"
 #include "check/record_fields.h"
 #include "host_commands.h"
 #include "link/command_text.h"
@@ -75,13 +76,25 @@ std::string exercise::describe(const input_vocabulary &inputs) const {
          counted(lives, "life", "lives");
 }
 
-hostile_host::hostile_host() { counts.lives = 1; }
+hostile_host::hostile_host() {
+  counts.lives = 1;
+  useMemory(guardedMemory());
+  judgeLives();
+}
 
 hostile_host::~hostile_host() {
   if (component() != nullptr)
-    destroy(); // while the guarded answers can still be handed back
-  for (auto &g : guarded_)
-    retireGuarded(g.first);
+    destroy(); // while this host's answers are still there
+}
+
+bool hostile_host::create(const component_library &library, const std::string &path) {
+  creating();
+  component_handle component = createGuarded(library, this, path.c_str());
+  const bool made = component != nullptr;
+  attach(std::move(component));
+  if (made)
+    establish(fact_component_created);
+  return made;
 }
 
 std::optional<std::string> hostile_host::answer(const std::string &command) {
@@ -117,25 +130,11 @@ std::optional<std::string> hostile_host::answer(const std::string &command) {
 }
 
 void *hostile_host::callback(void *data, int type) {
-  if (type == vorn_msg_command)
-    dropUnreturned(); // an answer still out now was not handed back in time: the ledger says so
-  if (type == vorn_msg_release && data != nullptr) {
-    const auto g = guarded_.find(data);
-    if (g != guarded_.end()) {
-      void *text = g->second;
-      retireGuarded(g->first);
-      guarded_.erase(g);
-      return host_link::callback(text, type);
-    }
-  }
   void *result = host_link::callback(data, type);
   if (type == vorn_msg_command && result != nullptr && data != nullptr &&
       vorn_command_answer_handed_back(static_cast<const char *>(data))) {
     ++counts.answers;
-    if (void *copy = guardAnswers ? guardedCopy(static_cast<const char *>(result)) : nullptr) {
-      guarded_[copy] = result;
-      return copy;
-    }
+    establish(fact_answer_handed_over);
   }
   return result;
 }
@@ -150,20 +149,34 @@ void hostile_host::play(const step &s) {
     break;
   case step::kind::request:
     ++counts.requests;
-    if (s.nullText ? parentRequest(nullptr).has_value() : request(s.text).has_value())
+    if (s.nullText ? parentRequest(nullptr).has_value() : request(s.text).has_value()) {
       ++counts.replies;
+      establish(fact_request_answered);
+    }
     break;
   case step::kind::numbered:
     ++counts.numbered;
     numberedEvent(s.number);
     break;
   }
-  dropUnreturned();
+}
+
+std::optional<check_result> hostile_host::verdict(const std::string &when) {
+  std::optional<check_result> failed;
+  if (!breaches().empty()) {
+    const breach &b = breaches().front();
+    failed = check_result::fail(when + ": " + b.text, ruleText(b.rule));
+  }
+  ledger().clearBreaches();
+  clearTranscript();
+  return failed;
 }
 
 std::optional<std::string> hostile_host::request(const std::string &text) {
-  const host_text owned(text);
-  return parentRequest(owned.get());
+  std::optional<std::string> reply = parentRequest(text.c_str());
+  if (reply)
+    establish(fact_request_answered);
+  return reply;
 }
 
 host_text::host_text(const std::string &text) : text_(static_cast<char *>(hostBlock(text.size() + 1))) {
@@ -171,20 +184,6 @@ host_text::host_text(const std::string &text) : text_(static_cast<char *>(hostBl
 }
 
 host_text::~host_text() { freeHostBlock(text_); }
-
-void hostile_host::dropUnreturned() {
-  for (auto &g : guarded_)
-    retireGuarded(g.first);
-  guarded_.clear();
-}
-
-bool hostile_host::sentPoison() const {
-  const char poison = static_cast<char>(ownership_ledger::poison);
-  for (const message &m : transcript())
-    if (m.way == direction::to_host && m.data && m.data->find(poison) != std::string::npos)
-      return true;
-  return false;
-}
 
 } // namespace check
 } // namespace vorn_host

@@ -1,8 +1,9 @@
 // The checker's host: the reference panel host (panels read from the layouts the component shows),
 // answering every command the way the current step asks (properly, or null, empty, without "=", a
-// megabyte long, for another property). Each TG and XI answer is handed over in pages of its own,
-// made unreadable once handed back, and each request text in a block the host owns; it counts what
-// it delivered, for the checks' reports.
+// megabyte long, for another property). Every text it lends (TG and XI answers, request and event
+// texts and records) is in pages of its own, made unreadable once taken back, and a block the host
+// owns; every rule is judged on every message (link/rule_engine.h). It counts what it delivered, for
+// the checks' reports.
 #ifndef VORN_HOST_CHECK_HOSTILE_HOST_H
 #define VORN_HOST_CHECK_HOSTILE_HOST_H
 
@@ -11,8 +12,10 @@
 #include <set>
 #include <string>
 
+#include "check/check_result.h"
 #include "check/inputs.h"
 #include "check/random_steps.h"
+#include "link/component_library.h"
 #include "panel/panel_host.h"
 
 namespace vorn_host {
@@ -49,9 +52,9 @@ public:
   hostile_host();
   ~hostile_host() override;
   answer_mode mode = answer_mode::proper;
-  // Hand over TG and XI answers in pages made unreadable when handed back (the ownership check):
-  // a late read then faults on the spot, in whichever check it happens.
-  bool guardAnswers = false;
+  // Creates a component of `library` (guarded: see guarded_component.h) and attaches it; false when
+  // the export returned null.
+  bool create(const component_library &library, const std::string &path);
   std::optional<std::string> answer(const std::string &command) override;
   void *callback(void *data, int type) override;
 
@@ -59,17 +62,12 @@ public:
   void play(const step &s);
   // Delivers a parent request, its text in a block the host owns; the reply, as parentRequest gives it.
   std::optional<std::string> request(const std::string &text);
-  // True when a command the component sent holds a byte of a handed-back (poisoned) answer: it read
-  // the answer after handing it back.
-  bool sentPoison() const;
-  // Gives up the pages of answers never handed back once the call they were given in has returned
-  // (the ledger has the breach).
-  void dropUnreturned();
+  // The first rule broken since the last look, as a failing result ("WHEN: what happened"), the
+  // breaches and the transcript then cleared; none when every rule was kept. Every check asks this
+  // after every step it plays.
+  std::optional<check_result> verdict(const std::string &when);
 
   exercise counts;
-
-private:
-  std::map<void *, void *> guarded_; // the pages handed over, to the ledger's text they copy
 };
 
 } // namespace check

@@ -21,6 +21,7 @@ std::string runJob(const check_options &o, const apart_job &job) {
       if (job.input == c.name) {
         check_result r = c.run(o);
         r.name = c.name;
+        r.facts = established();
         return serialize(r);
       }
   throw std::invalid_argument("no job " + job.name + " " + job.input);

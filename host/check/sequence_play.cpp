@@ -13,17 +13,11 @@ namespace check {
 
 namespace {
 
-std::optional<fault> judgedBreach(hostile_host &host, judged_rules rules, const std::string &when) {
+// Every rule is judged in every sequence: the first breach is the fault.
+std::optional<fault> judgedBreach(hostile_host &host, judged_rules, const std::string &when) {
   std::optional<fault> found;
-  for (const breach &b : host.breaches()) {
-    if (judges(rules, b.rule)) {
-      found = fault{b.rule, false, when + ": " + b.text};
-      break;
-    }
-  }
-  if (!found && judges(rules, protocol_rule::answer_not_read_after) && host.sentPoison())
-    found = fault{protocol_rule::answer_not_read_after, false,
-                  when + ": a command carried bytes of an answer already handed back"};
+  if (!host.breaches().empty())
+    found = fault{host.breaches().front().rule, false, when + ": " + host.breaches().front().text};
   host.ledger().clearBreaches();
   host.clearTranscript();
   return found;
@@ -33,11 +27,10 @@ bool sameKind(const fault &a, const fault &b) { return a.crashed == b.crashed &&
 
 } // namespace
 
-bool judges(judged_rules rules, protocol_rule r) {
-  if (rules == judged_rules::deletion)
-    return r == protocol_rule::as_once || r == protocol_rule::as_last;
-  return r == protocol_rule::answer_handed_back || r == protocol_rule::answer_handed_back_once ||
-         r == protocol_rule::answer_not_read_after || r == protocol_rule::component_sends;
+std::string faultedRead(protocol_rule rule) {
+  if (rule == protocol_rule::answer_not_read_after)
+    return "read a TG or XI answer after handing it back (its pages were unreadable)";
+  return "read a text or record the host lent for a call after the call returned (its pages were unreadable)";
 }
 
 play_outcome playHere(const component_library &library, const std::string &path,
@@ -47,12 +40,9 @@ play_outcome playHere(const component_library &library, const std::string &path,
     const std::string where = "sequence " + std::to_string(q + 1) + ", ";
     out.sequence = q;
     hostile_host host;
-    host.guardAnswers = rules == judged_rules::ownership;
     noteActivity(where + "creating the component");
-    component_handle component = createGuarded(library, &host, path.c_str());
-    if (component == nullptr)
+    if (!host.create(library, path))
       continue; // judged by the creation check
-    host.attach(std::move(component));
     host.ledger().callReturned("the creation");
     out.found = judgedBreach(host, rules, "creation");
     const std::vector<step> &steps = sequences[q];
@@ -101,9 +91,9 @@ fault faultOfEnd(const apart_end &end) {
   const std::size_t comma = at.find(", ");
   if (at.compare(0, 9, "sequence ") == 0 && comma != std::string::npos)
     at = at.substr(comma + 2);
-  if (end.verdict == readAfterHandBack)
-    return fault{protocol_rule::answer_not_read_after, false,
-                 "read a TG or XI answer after handing it back (its pages were unreadable), " + at};
+  protocol_rule verdict;
+  if (ruleNamed(end.verdict, verdict))
+    return fault{verdict, false, faultedRead(verdict) + ", " + at};
   std::string what;
   switch (end.ended) {
   case apart_end::how::exception:

@@ -26,9 +26,10 @@ struct fault {
   std::string reason;
 };
 
-// The rules a sequence check judges; breaches of the others are left to their own checks.
+// The sequence check playing (every rule is judged in each).
 enum class judged_rules { ownership, deletion };
-bool judges(judged_rules rules, protocol_rule r);
+// What a read of pages retired for `rule` was, in words.
+std::string faultedRead(protocol_rule rule);
 
 // What playing gave: the first fault (with the sequence it was in), and what was exercised.
 struct play_outcome {

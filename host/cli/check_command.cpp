@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -125,41 +126,48 @@ int check_main(int argc, char **argv) {
   if (selected.empty())
     return usageError("no check named \"" + o.only + "\" (see --list)");
 
-  // A library that does not load, or a component that cannot be created, is reported once, by its
-  // own check; the checks that need it are skipped. Both are tried even when not selected.
-  auto prerequisite = [&](const char *name) {
-    for (const check_entry &c : allChecks())
-      if (c.name == std::string(name))
-        return runIsolated(c, o);
-    return check_result();
+  // What a check needs before it runs is established by the checks before it: those not selected
+  // are run unseen first when a selected one needs what they establish. A library that does not load,
+  // or a component that cannot be created, is so reported once, by its own check. What a check needs
+  // of its own run is judged when it comes back.
+  unsigned wanted = 0;
+  for (const check_entry *c : selected)
+    wanted |= c->needsBefore;
+  unsigned known = 0;
+  std::string why[fact_count]; // for a fact not established: what the check that would have said
+  auto unmetReason = [&](unsigned unmet) {
+    for (unsigned bit = 0; bit < fact_count; ++bit)
+      if (unmet & (1u << bit))
+        return "needs " + std::string(factText(1u << bit)) + (why[bit].empty() ? "" : ": " + why[bit]);
+    return std::string();
   };
   std::vector<check_result> results;
-  std::string missing; // why the checks needing a component cannot run
-  bool loads = true, creates = true;
-  for (const check_entry *c : selected) {
+  for (const check_entry &c : allChecks()) {
+    const bool shown = std::find(selected.begin(), selected.end(), &c) != selected.end();
+    if (!shown && (c.establishes & wanted & ~known) == 0)
+      continue;
     check_result r;
-    if (!loads && c->name != std::string("loads")) {
-      r = check_result::skip("needs the library to load (see loads)");
-    } else if (!creates && c->needsCreation && c->name != std::string("creates")) {
-      r = check_result::skip("needs a component: " + missing);
-    } else {
-      r = runIsolated(*c, o);
+    if (const unsigned unmet = c.needsBefore & ~known)
+      r = check_result::skip(unmetReason(unmet));
+    else
+      r = runIsolated(c, o);
+    r.name = c.name;
+    const unsigned got =
+        r.result == outcome::crashed || r.result == outcome::skipped ? 0 : r.facts & c.establishes;
+    known |= got;
+    for (unsigned bit = 0; bit < fact_count; ++bit)
+      if ((c.establishes & ~got & (1u << bit)) && why[bit].empty())
+        why[bit] = c.name + std::string(r.result == outcome::skipped ? " was skipped" : " did not pass") +
+                   (r.reason.empty() ? std::string() : ": " + r.reason);
+    if (r.result == outcome::passed && (c.needsInRun & ~r.facts) != 0) {
+      const std::string exercised = r.exercised;
+      r = check_result::skip("what it played never gave " + std::string(factText(c.needsInRun & ~r.facts)) +
+                                 (c.skipHint[0] ? std::string("; ") + c.skipHint : std::string()),
+                             exercised);
+      r.name = c.name;
     }
-    r.name = c->name;
-    if (c->name == std::string("loads"))
-      loads = r.result == outcome::passed;
-    if (c->name == std::string("creates") && r.result != outcome::passed) {
-      creates = false;
-      missing = "creation " + (r.result == outcome::crashed ? r.reason : "failed") + " (see creates)";
-    }
-    // Checks run alone still learn whether the library loads and the component can be created.
-    if (c == selected.front() && !o.only.empty() && o.only != "loads" && o.only != "exports") {
-      const check_result l = prerequisite("loads");
-      if (l.result != outcome::passed) {
-        r = check_result::skip("needs the library to load: " + l.reason);
-        r.name = c->name;
-      }
-    }
+    if (!shown)
+      continue;
     results.push_back(r);
     if (!o.json) {
       std::cout << line(r) << "\n";
@@ -171,7 +179,7 @@ int check_main(int argc, char **argv) {
   if (o.json)
     std::cout << json(o.library, o.seed, results) << "\n";
   else
-    std::cout << summary(results) << std::endl;
+    std::cout << summary(results, o.strict) << std::endl;
   if (!o.jsonFile.empty()) {
     std::ofstream report(o.jsonFile, std::ios::binary | std::ios::trunc);
     report << json(o.library, o.seed, results) << "\n";
@@ -181,7 +189,7 @@ int check_main(int argc, char **argv) {
       return exit_bad_input;
     }
   }
-  return allPassed(results) ? exit_passed : exit_failed;
+  return allPassed(results, o.strict) ? exit_passed : exit_failed;
 }
 
 } // namespace vorn_host

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "check/probe_memory.h"
 #include "cli/check_command.h"
 #include "cli/exit_codes.h"
 #include "cli/new_command.h"
@@ -69,6 +70,9 @@ int main(int argc, char **argv) {
     writeUsage(argc < 2 ? std::cerr : std::cout);
     return argc < 2 ? vorn_host::exit_bad_input : vorn_host::exit_passed;
   }
+  // This program's allocator is the heap probe's: every host it makes (run, serve, check) judges
+  // reply blocks and frees by it, and lends its texts as the host's blocks.
+  vorn_host::setProcessMemory(vorn_host::check::probeMemory());
   for (const command &c : commands)
     if (std::strcmp(argv[1], c.name) == 0)
       return c.main(argc - 1, argv + 1);

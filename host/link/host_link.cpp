@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "control_record.h"
 #include "host_commands.h"
@@ -17,6 +18,13 @@ host_link::~host_link() {
 
 std::optional<std::string> host_link::answer(const std::string &) { return std::nullopt; }
 
+void host_link::attach(component_handle component) {
+  destroy();
+  component_ = std::move(component);
+  rules_.created();
+  reportBreaches();
+}
+
 void host_link::record(message m) {
   reportBreaches();
   transcript_.push_back(std::move(m));
@@ -25,6 +33,7 @@ void host_link::record(message m) {
 }
 
 void host_link::reportBreaches() {
+  rules_.collect("between calls");
   const std::vector<breach> &all = ledger_.breaches();
   while (breachesReported_ < all.size()) {
     const breach &b = all[breachesReported_++];
@@ -42,9 +51,11 @@ void host_link::note(const std::string &text) {
 }
 
 void *host_link::callback(void *data, int type) {
+  if (!rules_.admit(data, type)) // refused: another thread's call touches nothing of the host's
+    return nullptr;
   if (type == vorn_msg_release) {
     record({direction::to_host, type, std::nullopt, std::nullopt});
-    ledger_.handBack(data);
+    ledger_.handBack(rules_.answerReturned(data));
     reportBreaches();
     return nullptr;
   }
@@ -60,6 +71,8 @@ void *host_link::callback(void *data, int type) {
     return nullptr;
   }
   const std::string command(static_cast<const char *>(data));
+  rules_.judgeCommand(command);
+  rules_.takeBackAnswers();
   ledger_.beforeCommand(command);
   if (asCount_ > 0)
     ledger_.breach(protocol_rule::as_last, "sent " + command + " after AS; AS must be the last message");
@@ -67,7 +80,9 @@ void *host_link::callback(void *data, int type) {
     ++asCount_;
 
   answering_ = true;
+  rules_.answering();
   std::optional<std::string> reply = answer(command);
+  rules_.answered();
   answering_ = false;
   record({direction::to_host, type, command, reply});
   for (const std::string &text : heldNotes_)
@@ -76,19 +91,26 @@ void *host_link::callback(void *data, int type) {
   if (!reply)
     return nullptr;
   if (vorn_command_answer_handed_back(command.c_str()))
-    return ledger_.issue(*reply, command);
+    return rules_.lendAnswer(ledger_.issue(*reply, command), command);
   keptAnswer_ = *reply;
+  rules_.watchKept(keptAnswer_, command);
   return const_cast<char *>(keptAnswer_.c_str());
 }
 
 void *host_link::deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
-                         std::size_t *entry) {
+                         std::size_t *entry, const std::function<void(void *)> &judge) {
   record({direction::to_component, type, std::move(shown), std::nullopt});
   if (entry != nullptr)
     *entry = transcript_.size() - 1;
   if (component_ == nullptr)
     return nullptr;
+  rules_.entering();
   void *result = component_->callback(data, type);
+  if (judge)
+    judge(result);
+  rules_.left(call);
+  if (rules_.depth() == 0)
+    rules_.takeBackAnswers();
   ledger_.callReturned(call);
   reportBreaches();
   return result;
@@ -96,21 +118,57 @@ void *host_link::deliver(void *data, int type, std::optional<std::string> shown,
 
 void host_link::controlEvent(const std::string &panel, const std::string &id, const std::string &eventText) {
   // Built as the real host builds it: the event text parsed into the shared record, alive for the call.
+  // The record, the parsed text and the ids are lent in one piece, taken back when the call returns.
   script_message parsed(eventText.c_str());
-  control_record record{{nullptr, nullptr}, panel.c_str(), id.c_str(), &parsed};
-  deliver(&record, vorn_msg_control, panel + " " + id + " " + eventText, "the control event");
+  const std::size_t textBytes = parsed.buffer ? eventText.size() + 1 : 0;
+  const std::size_t bytes =
+      sizeof(control_record) + sizeof(script_message) + panel.size() + id.size() + 2 + textBytes;
+  char *lent = static_cast<char *>(rules_.lendRecord(bytes, "the control event's record and texts"));
+  control_record *record = reinterpret_cast<control_record *>(lent);
+  script_message *message = reinterpret_cast<script_message *>(lent + sizeof(control_record));
+  char *panelText = lent + sizeof(control_record) + sizeof(script_message);
+  char *idText = panelText + panel.size() + 1;
+  char *buffer = idText + id.size() + 1;
+  std::memcpy(panelText, panel.c_str(), panel.size() + 1);
+  std::memcpy(idText, id.c_str(), id.size() + 1);
+  std::memcpy(static_cast<void *>(message), static_cast<const void *>(&parsed), sizeof(script_message));
+  if (parsed.buffer != nullptr) {
+    std::memcpy(buffer, parsed.buffer, textBytes);
+    // Every field pointing into the parsed copy points into the lent one.
+    auto moved = [&](const char *p) {
+      return p >= parsed.buffer && p < parsed.buffer + textBytes ? buffer + (p - parsed.buffer) : p;
+    };
+    message->command = moved(parsed.command);
+    for (const char *&part : message->sub)
+      part = moved(part);
+    message->value = moved(parsed.value);
+    message->buffer = buffer;
+  }
+  record->panel = panelText;
+  record->id = idText;
+  record->message = message;
+  rules_.watchLent(lent);
+  deliver(record, vorn_msg_control, panel + " " + id + " " + eventText, "the control event");
 }
 
 std::optional<std::string> host_link::parentRequest(const char *text) {
   std::size_t entry = 0;
-  void *block = deliver(const_cast<char *>(text), vorn_msg_parent_request,
-                        text ? std::optional<std::string>(text) : std::nullopt, "the parent request", &entry);
+  // The reply is judged and read while the lent request text is still out: it may be that text.
+  std::uint64_t stamp = 0;
+  std::string reply;
+  char *lent = text ? rules_.lendText(text, std::strlen(text), "the request text") : nullptr;
+  void *block = deliver(lent, vorn_msg_parent_request, text ? std::optional<std::string>(text) : std::nullopt,
+                        "the parent request", &entry, [&](void *result) {
+                          if (result == nullptr)
+                            return;
+                          stamp = rules_.judgeReply(result, text);
+                          reply = static_cast<const char *>(result);
+                        });
   if (block == nullptr) {
     if (sink_ != nullptr)
       sink_->reply(std::nullopt);
     return std::nullopt;
   }
-  std::string reply(static_cast<const char *>(block));
   transcript_[entry].result = reply;
   if (sink_ != nullptr)
     sink_->reply(reply);
@@ -119,6 +177,8 @@ std::optional<std::string> host_link::parentRequest(const char *text) {
                    "replied with an empty block; an empty reply must be null");
   reportBreaches();
   deliver(block, vorn_msg_release, std::nullopt, "the reply's release");
+  rules_.judgeReleased(block, stamp, text);
+  reportBreaches();
   return reply;
 }
 
@@ -136,11 +196,14 @@ void host_link::destroy() {
     return;
   component_handle component = std::move(component_); // no message reaches it while it is deleted
   const int before = asCount_;
+  rules_.deleting();
   component.reset();
+  rules_.takeBackAnswers();
   if (asCount_ - before != 1)
     ledger_.breach(protocol_rule::as_once,
                    "deletion sent AS " + std::to_string(asCount_ - before) + " times; it must be sent once");
   ledger_.callReturned("the deletion");
+  rules_.deleted("during the deletion");
   reportBreaches();
   asCount_ = 0; // the next component's life starts
 }

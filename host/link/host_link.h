@@ -5,6 +5,7 @@
 #ifndef VORN_HOST_HOST_LINK_H
 #define VORN_HOST_HOST_LINK_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "link/component_handle.h"
 #include "link/message_sink.h"
 #include "link/ownership_ledger.h"
+#include "link/rule_engine.h"
 #include "vorn_client_callback.h"
 
 namespace vorn_host {
@@ -26,16 +28,22 @@ public:
   // Where each entry and reply is reported as it happens (none: only kept in transcript()). Not
   // owned; it must outlive the link or be replaced first.
   void observe(message_sink *sink) { sink_ = sink; }
+  // What the rules know of the heap, and where lent texts come from (processMemory() until set). Not
+  // owned; it must outlive the link.
+  void useMemory(host_memory &memory) { rules_.use(memory); }
+  // A component is about to be created with this host (again, after a deletion): calls from its
+  // constructor are in order, and what it allocates meanwhile is the component's.
+  void creating() { rules_.creating(); }
+  // Every call into the component goes through this link (see rule_engine::judgeLives).
+  void judgeLives() { rules_.judgeLives(true); }
+  rule_engine &rules() { return rules_; }
 
   // The component's way in: types 0 and 5 only.
   void *callback(void *data, int type) override;
 
   // The component created with this host; deleted by destroy() or the destructor. A host serves one
   // component at a time: attaching another first destroys the one attached.
-  void attach(component_handle component) {
-    destroy();
-    component_ = std::move(component);
-  }
+  void attach(component_handle component);
   // The component, not owned by the caller; null when none is attached.
   vorn_client_callback *component() const { return component_.get(); }
   // Gives the component up to the caller, unended, without the deletion's checks (a component that
@@ -66,12 +74,14 @@ private:
   void record(message m);
   void reportBreaches(); // new ledger breaches go into the transcript
   // Records the message (its index in `*entry` when given), delivers it, checks the ledger.
+  // `judge` sees the result before what was lent for the call is taken back.
   void *deliver(void *data, int type, std::optional<std::string> shown, const std::string &call,
-                std::size_t *entry = nullptr);
+                std::size_t *entry = nullptr, const std::function<void(void *)> &judge = {});
 
   component_handle component_;   // created for this host, deleted by it
   message_sink *sink_ = nullptr; // not owned
   ownership_ledger ledger_;
+  rule_engine rules_{ledger_}; // judges every message; reports into the ledger
   std::vector<message> transcript_;
   std::string keptAnswer_; // the answer to the last PS/TP/ET/AS; valid until the next command
   int asCount_ = 0;

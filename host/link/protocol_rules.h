@@ -19,7 +19,18 @@ enum class protocol_rule {
   null_result,             // every message but a parent request is answered with null
   as_once,                 // deletion sends AS exactly once
   as_last,                 // nothing is sent after AS
+  reply_allocated,         // a type-3 reply is a heap block the component allocated for it
+  frees_own_blocks,        // a component frees only its own live blocks, each once
+  host_texts_unwritten,    // texts and records the host hands in or answers with are never written
+  texts_not_read_after,    // request and event texts and records are never read after the call returns
+  host_thread,             // the host is called only on the thread that is calling the component
+  nesting,                 // the host is called only from inside its own call of the component
+  nothing_after_deletion,  // nothing is sent once the deletion has returned
 };
+
+// Every rule, in the order above (for tables and reports).
+extern const protocol_rule all_rules[];
+extern const int rule_count;
 
 // A broken rule, with what happened in words.
 struct breach {
@@ -31,6 +42,8 @@ struct breach {
 const char *ruleText(protocol_rule r);
 // The rule as a stable lower-case name with dashes ("answer-handed-back"), for machine-read output.
 const char *ruleName(protocol_rule r);
+// The rule whose ruleName is `name`; false when none is.
+bool ruleNamed(const std::string &name, protocol_rule &r);
 
 } // namespace vorn_host
 

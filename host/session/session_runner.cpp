@@ -8,6 +8,7 @@ namespace vorn_host {
 session_runner::session_runner(transcript_sink &sink, std::ostream &errors, runner_options options)
     : sink_(sink), errors_(errors), options_(options), reports_(sink, errors, where_) {
   host_.observe(&reports_);
+  host_.judgeLives(); // every call into the component goes through host_
 }
 
 void session_runner::link_reports::entry(const message &m) {
@@ -51,7 +52,10 @@ void session_runner::createComponent(const std::string &where, const std::string
     host_.clearTranscript();
   cursor_ = host_.transcript().size();
   lastReply_.reset();
-  inComponent(where, place, [&] { host_.attach(library_.create(&host_, path_.c_str())); });
+  inComponent(where, place, [&] {
+    host_.creating();
+    host_.attach(library_.create(&host_, path_.c_str()));
+  });
   if (host_.component() == nullptr)
     fail(where, libraryFile_ + ": " + vorn_client_export_name + " returned no component");
 }

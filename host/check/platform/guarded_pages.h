@@ -1,21 +1,22 @@
-// Texts in pages of their own that become unreadable when retired: a component that reads a TG or
-// XI answer after handing it back faults on the spot, and the fault is recognised as that.
+// Storage in pages of its own that becomes unreadable when retired: a component that reads a text the
+// host took back (a TG or XI answer after its hand-back, a request or event text after its call)
+// faults on the spot, and the fault is recognised as a breach of the rule the pages were retired with.
 #ifndef VORN_HOST_CHECK_GUARDED_PAGES_H
 #define VORN_HOST_CHECK_GUARDED_PAGES_H
+
+#include <cstddef>
 
 namespace vorn_host {
 namespace check {
 
-// A copy of `text` in fresh pages; null when none could be mapped (the caller hands over the
-// original then).
-void *guardedCopy(const char *text);
-// Makes the pages of a copy unreadable. The last few hundred stay reserved so that a late read
-// faults; older ones are given back.
-void retireGuarded(void *copy);
-// True when `address` lies in the pages of a retired copy (safe in a signal or exception handler).
-bool retiredAddress(const void *address);
-// Name of the rule a fault in retired pages breaks, as noteVerdict records it.
-extern const char readAfterHandBack[]; // "answer-not-read-after"
+// `bytes` of fresh, writable storage in pages of its own; null when none could be mapped.
+void *guardedBlock(std::size_t bytes);
+// Makes the pages of a block unreadable; a later access faults as a breach of `rule` (a rule's name,
+// in static storage). The last few hundred stay reserved so that a late read faults; older ones are
+// given back.
+void retireGuarded(void *block, const char *rule);
+// The rule of the retired pages `address` lies in, or null (safe in a signal or exception handler).
+const char *retiredRule(const void *address);
 
 } // namespace check
 } // namespace vorn_host

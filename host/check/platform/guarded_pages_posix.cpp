@@ -1,44 +1,26 @@
-// POSIX: mmap'd copies, retired with mprotect(PROT_NONE); a SIGSEGV handler notes the verdict when
+// POSIX: mmap'd pages, retired with mprotect(PROT_NONE); a SIGSEGV handler notes the verdict when
 // the faulting address lies in retired pages, then lets the fault take its course.
 #include <csignal>
-#include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "check/platform/guarded_pages.h"
+#include "check/platform/guarded_pages_platform.h"
 #include "check/platform/isolation.h"
 
 namespace vorn_host {
 namespace check {
 
-const char readAfterHandBack[] = "answer-not-read-after";
-
 namespace {
 
-struct region {
-  std::uintptr_t start = 0;
-  std::size_t length = 0;
-};
-const std::size_t kept = 256;
-region retired[kept]; // a ring of the copies retired last
-std::size_t nextRetired = 0;
 struct sigaction previous;
 bool handlerInstalled = false;
 
-std::size_t pageSize() {
-  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return size;
-}
-
-std::size_t lengthFor(std::size_t bytes) {
-  const std::size_t page = pageSize();
-  return (bytes + sizeof(std::size_t) + page - 1) / page * page;
-}
-
 void onFault(int sig, siginfo_t *info, void *context) {
-  if (info != nullptr && retiredAddress(info->si_addr))
-    noteVerdict(readAfterHandBack);
+  if (info != nullptr)
+    if (const char *rule = retiredRule(info->si_addr))
+      noteVerdict(rule);
   // The fault takes its course: with the previous handler, or the default one, on return.
   if (previous.sa_flags & SA_SIGINFO) {
     if (previous.sa_sigaction != nullptr) {
@@ -68,37 +50,24 @@ void installHandler() {
 
 } // namespace
 
-void *guardedCopy(const char *text) {
+namespace pages {
+
+void *map(std::size_t length) {
   installHandler();
-  const std::size_t bytes = std::strlen(text) + 1, length = lengthFor(bytes);
   void *p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED)
-    return nullptr;
-  std::memcpy(p, &length, sizeof length); // the mapping's length, before the text
-  char *copy = static_cast<char *>(p) + sizeof length;
-  std::memcpy(copy, text, bytes);
-  return copy;
+  return p == MAP_FAILED ? nullptr : p;
 }
 
-void retireGuarded(void *copy) {
-  char *start = static_cast<char *>(copy) - sizeof(std::size_t);
-  std::size_t length = 0;
-  std::memcpy(&length, start, sizeof length);
-  region &slot = retired[nextRetired++ % kept];
-  if (slot.length != 0)
-    munmap(reinterpret_cast<void *>(slot.start), slot.length);
-  mprotect(start, length, PROT_NONE);
-  slot.start = reinterpret_cast<std::uintptr_t>(start);
-  slot.length = length;
+void forbid(void *start, std::size_t length) { mprotect(start, length, PROT_NONE); }
+
+void unmap(void *start, std::size_t length) { munmap(start, length); }
+
+std::size_t size() {
+  static const std::size_t bytes = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return bytes;
 }
 
-bool retiredAddress(const void *address) {
-  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
-  for (const region &r : retired)
-    if (r.length != 0 && a >= r.start && a - r.start < r.length)
-      return true;
-  return false;
-}
+} // namespace pages
 
 } // namespace check
 } // namespace vorn_host

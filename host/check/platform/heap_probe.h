@@ -21,12 +21,22 @@ struct heap_figures {
   std::size_t blocks = 0; // live blocks
   std::size_t bytes = 0;  // live bytes asked for
   std::size_t system = 0; // bytes in use as the C library's allocator counts them (0 when unknown)
+  // Of the live blocks, those allocated while the component's code ran (componentRuns), outside the
+  // host's answers: the component's own, what a leak is counted in.
+  std::size_t componentBlocks = 0, componentBytes = 0;
 };
 
 heap_figures heapNow();
 std::string describe(const heap_figures &f);
 // The size asked for when the live block at `block` was allocated; false when it is not known.
 bool blockSize(const void *block, std::size_t &size);
+// A number naming the live block at `block` (another one once it is freed and allocated again), with
+// its size asked for; 0 when it is not a live block the probe knows.
+std::uint64_t blockStamp(const void *block, std::size_t &size);
+// True when the probe knows every block a component allocates (blockStamp's 0 is then no heap block).
+bool knowsEveryBlock();
+// Who runs on this thread from now on: the component's code (true) or the host's.
+void componentRuns(bool component);
 // Frees of a pointer that was not a live block (freed twice, a block the host owns, or never
 // allocated here): counted and never carried out. Never decreases; 0 where it cannot be counted.
 std::size_t strayFrees();
@@ -45,6 +55,10 @@ void watchLibrary(const std::string &file);
 // A block owned by the host (request texts): a component's free of it is a stray free. Never null.
 void *hostBlock(std::size_t size);
 void freeHostBlock(void *block);
+// Storage of the host's from elsewhere (guarded pages), entered as a host block while lent and
+// forgotten when taken back; a free of it meanwhile is a stray free.
+void adoptHostBlock(void *block, std::size_t size);
+void dropHostBlock(void *block);
 // A limitation of this platform that makes `check` fail whatever the component, or null.
 const char *platformLimitation(const char *check);
 // Where leaked blocks were allocated (during the leak checks): while recording, every allocation

@@ -60,6 +60,7 @@ struct slot {
   std::uint64_t stamp; // the allocation's number
   unsigned char state;
   unsigned char frames; // of `site` recorded
+  bool component;       // allocated while the component's code ran
   void *site[site_frames];
 };
 
@@ -68,6 +69,8 @@ std::size_t capacity = 0, used = 0; // used: live, host and gone slots
 
 std::size_t liveBlocks = 0;
 std::size_t liveBytes = 0;
+std::size_t componentBlocks = 0, componentBytes = 0;
+thread_local bool componentRunning = false;
 std::size_t strays = 0;
 std::uint64_t allocations = 0;
 bool recording = false, inside = false;
@@ -129,6 +132,11 @@ bool enter(void *user, std::size_t n, unsigned char state) {
   s.stamp = ++allocations;
   s.state = state;
   s.frames = 0;
+  s.component = state == slot_live && componentRunning;
+  if (s.component) {
+    ++componentBlocks;
+    componentBytes += n;
+  }
 #if defined(__GLIBC__)
   if (recording && !inside) {
     inside = true; // backtrace may allocate when first called
@@ -210,6 +218,10 @@ void release(void *user, bool foreignToLibc) noexcept {
     return;
   }
   s->state = slot_gone;
+  if (s->component) {
+    --componentBlocks;
+    componentBytes -= s->size;
+  }
 #if !defined(VORN_PROBE_HOOKS)
   --liveBlocks;
   liveBytes -= s->size;
@@ -282,6 +294,8 @@ heap_figures heapNow() {
   heap_figures f;
   f.blocks = liveBlocks;
   f.bytes = liveBytes;
+  f.componentBlocks = componentBlocks;
+  f.componentBytes = componentBytes;
 #if defined(__GLIBC__)
   const struct mallinfo2 m = mallinfo2();
   f.system = m.uordblks + m.hblkhd; // in the heap, and in chunks mapped on their own
@@ -295,6 +309,35 @@ bool blockSize(const void *block, std::size_t &size) {
     return false;
   size = s->size;
   return true;
+}
+
+std::uint64_t blockStamp(const void *block, std::size_t &size) {
+  const slot *s = find(reinterpret_cast<std::uintptr_t>(block));
+  if (block == nullptr || s == nullptr || s->state != slot_live)
+    return 0;
+  size = s->size;
+  return s->stamp;
+}
+
+bool knowsEveryBlock() {
+#if defined(VORN_PROBE_MALLOC)
+  return true;
+#else
+  return false; // a sanitizer's malloc blocks are not in the table
+#endif
+}
+
+void componentRuns(bool component) { componentRunning = component; }
+
+void adoptHostBlock(void *block, std::size_t size) {
+  if (!enter(block, size, slot_host))
+    std::abort();
+}
+
+void dropHostBlock(void *block) {
+  slot *s = find(reinterpret_cast<std::uintptr_t>(block));
+  if (s != nullptr && s->state == slot_host)
+    s->state = slot_gone;
 }
 
 std::size_t strayFrees() { return strays; }

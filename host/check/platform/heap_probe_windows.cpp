@@ -19,7 +19,10 @@ namespace {
 enum : unsigned char { slot_empty, slot_live, slot_host };
 struct slot {
   std::uintptr_t block;
+  std::size_t size;
+  std::uint64_t stamp;
   unsigned char state;
+  bool component; // allocated while the component's code ran
 };
 const std::size_t tableSlots = std::size_t(1) << 18;
 slot *table = nullptr;
@@ -30,6 +33,9 @@ std::uintptr_t recent[recentCount] = {};
 std::size_t recentNext = 0;
 std::size_t strays = 0;
 stray_free lastStray;
+std::uint64_t stamps = 0;
+std::size_t componentBlocks = 0, componentBytes = 0;
+thread_local bool componentRunning = false;
 
 bool makeTable() {
   if (table == nullptr)
@@ -60,7 +66,7 @@ void forgetRecent(std::uintptr_t p) {
       r = 0;
 }
 
-void enter(std::uintptr_t p, unsigned char state) {
+void enter(std::uintptr_t p, unsigned char state, std::size_t size) {
   if (p == 0 || used + 1 >= tableSlots / 2) // full: the block goes unwatched
     return;
   forgetRecent(p);
@@ -71,6 +77,13 @@ void enter(std::uintptr_t p, unsigned char state) {
     ++used;
   table[i].block = p;
   table[i].state = state;
+  table[i].size = size;
+  table[i].stamp = ++stamps;
+  table[i].component = state == slot_live && componentRunning;
+  if (table[i].component) {
+    ++componentBlocks;
+    componentBytes += size;
+  }
 }
 
 void leave(std::uintptr_t p) {
@@ -78,6 +91,10 @@ void leave(std::uintptr_t p) {
   if (s == nullptr)
     return;
   std::size_t gap = static_cast<std::size_t>(s - table);
+  if (s->component) {
+    --componentBlocks;
+    componentBytes -= s->size;
+  }
   table[gap].state = slot_empty;
   --used;
   // Shifts back the entries after the gap that would no longer be found past it.
@@ -94,13 +111,13 @@ void leave(std::uintptr_t p) {
 
 void *__cdecl watchedMalloc(std::size_t n) {
   void *block = std::malloc(n);
-  enter(address(block), slot_live);
+  enter(address(block), slot_live, n);
   return block;
 }
 
 void *__cdecl watchedCalloc(std::size_t count, std::size_t size) {
   void *block = std::calloc(count, size);
-  enter(address(block), slot_live);
+  enter(address(block), slot_live, count * size);
   return block;
 }
 
@@ -139,7 +156,7 @@ void *__cdecl watchedRealloc(void *block, std::size_t n) {
   void *moved = std::realloc(block, n);
   if (moved != nullptr || n == 0) {
     leave(p);
-    enter(address(moved), slot_live);
+    enter(address(moved), slot_live, n);
   }
   return moved;
 }
@@ -161,8 +178,31 @@ heap_figures heapNow() {
   }
   HeapUnlock(heap);
   f.system = f.bytes;
+  f.componentBlocks = componentBlocks;
+  f.componentBytes = componentBytes;
   return f;
 }
+
+std::uint64_t blockStamp(const void *block, std::size_t &size) {
+  const slot *s = find(reinterpret_cast<std::uintptr_t>(block));
+  if (s == nullptr || s->state != slot_live)
+    return 0;
+  size = s->size;
+  return s->stamp;
+}
+
+// Blocks the library allocated before it was watched, or through a C++ runtime of its own, are not
+// in the table.
+bool knowsEveryBlock() { return false; }
+
+void componentRuns(bool component) { componentRunning = component; }
+
+void adoptHostBlock(void *block, std::size_t size) {
+  if (makeTable())
+    enter(address(block), slot_host, size);
+}
+
+void dropHostBlock(void *block) { leave(address(block)); }
 
 bool blockSize(const void *block, std::size_t &size) {
   if (block == nullptr)
@@ -194,7 +234,7 @@ void *hostBlock(std::size_t size) {
   if (block == nullptr)
     std::abort();
   if (makeTable())
-    enter(address(block), slot_host);
+    enter(address(block), slot_host, size);
   return block;
 }
 

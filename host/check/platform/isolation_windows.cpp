@@ -46,9 +46,9 @@ void putText(std::size_t at, std::size_t room, const char *text, std::size_t n) 
 
 LONG WINAPI endOnCrash(EXCEPTION_POINTERS *info) {
   const EXCEPTION_RECORD *e = info->ExceptionRecord;
-  if (e->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && e->NumberParameters >= 2 &&
-      retiredAddress(reinterpret_cast<const void *>(e->ExceptionInformation[1])))
-    noteVerdict(readAfterHandBack);
+  if (e->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && e->NumberParameters >= 2)
+    if (const char *rule = retiredRule(reinterpret_cast<const void *>(e->ExceptionInformation[1])))
+      noteVerdict(rule);
   TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
 }

@@ -61,11 +61,18 @@ TEST(CheckResult, TheLastLineSaysWhetherAllPassed) {
   check_result skipped = check_result::skip("nothing to check");
   check_result known = fail;
   known.result = outcome::known;
-  EXPECT_FALSE(allPassed({pass, skipped})); // a rule never exercised is not a pass
-  EXPECT_TRUE(allPassed({pass, known}));    // a platform's declared limitation is not the component's
+  // A skip (what a check needs was never there) fails nothing, unless --strict asks that it does.
+  EXPECT_TRUE(allPassed({pass, skipped}));
+  EXPECT_FALSE(allPassed({pass, skipped}, true));
+  EXPECT_FALSE(allPassed({skipped, fail}));
+  EXPECT_TRUE(allPassed({pass, known})); // a platform's declared limitation is not the component's
   EXPECT_EQ(summary({pass, pass}), "ALL PASSED: 2 passed of 2 checks");
+  EXPECT_EQ(summary({pass, skipped}),
+            "PASSED WITH SKIPS: 1 passed, 1 skipped of 2 checks (a skip fails with --strict)");
+  EXPECT_EQ(summary({pass, skipped}, true),
+            "NOT PASSED: 1 passed, 1 skipped of 2 checks (--strict: a skip fails)");
   EXPECT_EQ(summary({pass, fail, crash, skipped}),
-            "NOT PASSED: 1 passed, 1 failed, 1 crashed, 1 skipped of 4 checks");
+            "NOT PASSED: 1 passed, 1 failed, 1 crashed, 1 skipped of 4 checks (a skip fails with --strict)");
   EXPECT_EQ(line(fail), "FAIL   b: why [rule: rule]");
   // Always valid JSON, whatever bytes the component's texts and output hold.
   fail.output = "\xff\xfe not UTF-8 \x01";

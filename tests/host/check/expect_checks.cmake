@@ -1,9 +1,10 @@
 # Runs `vorn-host check` on LIBRARY once, its lines printed and its JSON written to a file
 # (--json-file), and asserts that exactly the checks FAILING (none when empty) do not pass, that every
 # other check passes, in the text and in the JSON output alike, and that the line
-# of the first failing check matches EXPECT (a regular expression) when given. FAILING names more than
-# one check only for a component that ends the process (a crash, an exit, an exception): every check
-# that reaches the fault must report it, as CRASH. With SKIP_OTHERS, the checks neither failing nor in
+# of the first failing check matches EXPECT (a regular expression) when given. Every check judges every
+# rule, so FAILING names every check that reaches the fault: each must report it, under the same rule
+# as the first; and when EXPECT begins with ^CRASH (a component that ends the process: a crash, an exit,
+# an exception), as CRASH. With SKIP_OTHERS, the checks neither failing nor in
 # PASSING must be skipped (a library that does not load, a component that cannot be created).
 # PLATFORM_FAILING names checks that fail on this platform for every component (a fault of the
 # platform's runtime, not the component's). ARGS go to `check`; OUTPUT_EXPECT must match what the
@@ -93,10 +94,18 @@ foreach(name IN LISTS names)
       message(FATAL_ERROR "${name} should be KNOWN on this platform:\n${text}")
     endif()
   elseif(name IN_LIST not_passing)
-    if(failing_count GREATER 1 AND NOT found STREQUAL "CRASH")
+    if(EXPECT MATCHES "^\\^CRASH" AND NOT found STREQUAL "CRASH")
       message(FATAL_ERROR "${name} should report the crash:\n${text}")
     elseif(NOT found MATCHES "^(FAIL|CRASH)$")
       message(FATAL_ERROR "${name} should not pass:\n${text}")
+    endif()
+    if(found STREQUAL "FAIL")
+      string(REGEX MATCH "\\[rule: [^]]*\\]" rule_named "${found_line}")
+      if(NOT DEFINED first_rule)
+        set(first_rule "${rule_named}")
+      elseif(NOT rule_named STREQUAL first_rule)
+        message(FATAL_ERROR "${name} names another rule than the first failing check (${first_rule}):\n${found_line}")
+      endif()
     endif()
     if(name STREQUAL first_failing AND EXPECT AND NOT found_line MATCHES "${EXPECT}")
       message(FATAL_ERROR "the line of ${name} does not match \"${EXPECT}\":\n${found_line}")

@@ -106,24 +106,23 @@ TEST(ProtocolRules, EveryBreachTheHostRecordsHasItsRule) {
 }
 
 TEST(ProtocolRules, EachRuleHasItsOwnNameAndSentence) {
-  const protocol_rule all[] = {protocol_rule::answer_handed_back,
-                               protocol_rule::answer_handed_back_once,
-                               protocol_rule::answer_not_read_after,
-                               protocol_rule::component_sends,
-                               protocol_rule::reply_null_when_empty,
-                               protocol_rule::reply_block,
-                               protocol_rule::reply_freed,
-                               protocol_rule::null_result,
-                               protocol_rule::as_once,
-                               protocol_rule::as_last};
+  // all_rules lists every rule once: the enumerators run from 0 to the last one.
+  ASSERT_EQ(rule_count, static_cast<int>(protocol_rule::nothing_after_deletion) + 1);
   std::set<std::string> names, texts;
-  for (protocol_rule r : all) {
+  for (int i = 0; i < rule_count; ++i) {
+    const protocol_rule r = all_rules[i];
+    EXPECT_EQ(static_cast<int>(r), i);
     names.insert(ruleName(r));
     texts.insert(ruleText(r));
+    protocol_rule back = protocol_rule::component_sends;
+    EXPECT_TRUE(ruleNamed(ruleName(r), back)) << ruleName(r);
+    EXPECT_EQ(back, r);
   }
-  EXPECT_EQ(names.size(), std::size(all));
-  EXPECT_EQ(texts.size(), std::size(all));
+  EXPECT_EQ(names.size(), static_cast<std::size_t>(rule_count));
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(rule_count));
   EXPECT_EQ(names.count("unknown"), 0u);
+  protocol_rule none = protocol_rule::as_once;
+  EXPECT_FALSE(ruleNamed("no-such-rule", none));
 }
 
 } // namespace
