@@ -107,9 +107,9 @@ std::optional<breach> firstBreach(const engine_case &c) {
   host.useMemory(heap);
   host.judgeLives();
   host.creating();
-  host.attach(new scripted(
+  host.attach(component_handle(new scripted(
       &host, [&](vorn_client_callback *h, void *d, int t) { return c.onMessage(heap, h, d, t); },
-      [&](vorn_client_callback *h) { c.onDelete(heap, h); }));
+      [&](vorn_client_callback *h) { c.onDelete(heap, h); })));
   host.controlEvent("1", "add", "click");
   host.parentRequest("return=total");
   host.numberedEvent(3);
@@ -247,13 +247,13 @@ TEST(RuleEngine, CallsOutsideTheHostsCallsAndAfterDeletionAreBreaches) {
   host.judgeLives();
   vorn_client_callback *kept = nullptr;
   host.creating();
-  host.attach(new scripted(
+  host.attach(component_handle(new scripted(
       &host,
       [&](vorn_client_callback *h, void *, int) -> void * {
         kept = h;
         return nullptr;
       },
-      [](vorn_client_callback *) {}));
+      [](vorn_client_callback *) {})));
   host.numberedEvent(1);
   send(kept, "ET 1"); // from outside any call of the host
   ASSERT_FALSE(host.breaches().empty());
