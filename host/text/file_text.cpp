@@ -87,7 +87,7 @@ bool readFileText(const std::string &path, std::string &text, std::string &reaso
   }
   const int fd = openForReading(path.c_str());
   if (fd < 0) {
-    reason = std::strerror(errno);
+    reason = errno == EOVERFLOW ? tooLarge(limit) : std::strerror(errno); // a size off_t cannot hold
     return false;
   }
   bool read = false;
@@ -103,7 +103,7 @@ bool readFileText(const std::string &path, std::string &text, std::string &reaso
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif
   if (!known)
-    reason = std::strerror(errno);
+    reason = errno == EOVERFLOW ? tooLarge(limit) : std::strerror(errno);
   else if (!regular)
     reason = "it is not a regular file (" + kindOf(static_cast<unsigned>(st.st_mode)) + ")";
   else if (static_cast<std::uintmax_t>(st.st_size) > limit)
