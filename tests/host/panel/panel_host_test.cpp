@@ -54,6 +54,36 @@ TEST_F(PanelHostTest, AnswersFromThePanelModel) {
   EXPECT_TRUE(notes().empty());
 }
 
+// Records what the host tells its panel observer.
+struct recording_observer : panel_observer {
+  std::vector<std::string> told;
+  void panelPut(const panel &p) override {
+    told.push_back("panel " + p.id + " " + std::to_string(p.controls.size()));
+  }
+  void propertySet(const panel &p, const control &c, const std::string &name) override {
+    told.push_back(p.id + " " + c.id + " " + name + "=" + *c.find(name));
+  }
+};
+
+TEST_F(PanelHostTest, TellsItsObserverEachChangeOnceAsItIsMade) {
+  recording_observer observer;
+  host.observePanels(&observer);
+  host.answer("TP 'text=typed' '1' '21'");
+  host.answer("TP 'text=x' '1' '99'");     // no such control: nothing changed
+  host.answer("TP 'bad name=x' '1' '21'"); // refused: nothing changed
+  host.answer("TG '1' '21' 'text'");       // a read changes nothing
+  std::string missing;
+  EXPECT_TRUE(host.setProperty("1", "11", "text", "by hand", missing));
+  EXPECT_FALSE(host.setProperty("1", "98", "text", "x", missing));
+  EXPECT_FALSE(missing.empty());
+  host.answer("PS '1' '" + layout + "'");  // shown again from its layout
+  host.answer("PS '2' '/no/such/layout'"); // not shown
+  EXPECT_EQ(observer.told, (std::vector<std::string>{"1 21 text=typed", "1 11 text=by hand", "panel 1 5"}));
+  host.observePanels(nullptr);
+  host.answer("TP 'text=unseen' '1' '21'");
+  EXPECT_EQ(observer.told.size(), 3u);
+}
+
 TEST_F(PanelHostTest, PutSetsOrAddsAPropertyEvenWhenTheValueHoldsQuotes) {
   EXPECT_EQ(host.answer("TP 'text=it's' '1' '21'"), answer(accepted_answer));
   EXPECT_EQ(host.answer("TP 'text=a' 'b' '1' '11'"), answer(accepted_answer));

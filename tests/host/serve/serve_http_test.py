@@ -196,6 +196,19 @@ class Hostile(ServedVantrel):
         self.assertIn(b" 413 ", answer.split(b"\r\n", 1)[0])
         self.assertLess(resident_kb(self.serve.proc.pid) - before, 16 * 1024)
 
+    def test_large_actions_are_kept_within_bytes_not_counts(self):
+        # 150 typings of 60 KB: 9 MB sent, each text in two steps, a command and the transcript.
+        value = "x" * (60 * 1024)
+        for i in range(150):
+            status, answer = self.serve.act({"op": "type", "panel": "1", "control": "11", "value": value + str(i)})
+            self.assertEqual((status, answer["ok"]), (200, True))
+        saved = self.serve.session()
+        self.assertLess(len(saved), 8 * 1024 * 1024 + 4096)
+        self.assertIn("# Cut here: the record is kept to 8388608 bytes", saved)
+        snapshot = first_event(self.serve, timeout=30)
+        self.assertLess(sum(len(line["text"]) for line in snapshot["lines"]), 8 * 1024 * 1024)
+        self.assertGreater(snapshot["linesDropped"], 0)
+
     def test_deep_json_and_numbers_out_of_range_are_refused(self):
         cases = [
             ("[" * 5000 + "]" * 5000, "nested more than"),

@@ -180,10 +180,11 @@ protected:
   std::unique_ptr<panel_driver> driver;
   std::string library, path;
 
-  void load(const std::string &lib, const std::string &dir) {
+  void load(const std::string &lib, const std::string &dir, std::size_t recordBytes = 8 * 1024 * 1024) {
     library = lib;
     path = dir;
-    driver = std::make_unique<panel_driver>(hub, terminal, errors, library, path);
+    driver.reset();
+    driver = std::make_unique<panel_driver>(hub, terminal, errors, library, path, -1, -1, recordBytes);
     ASSERT_TRUE(driver->start()) << errors.str();
   }
   void SetUp() override {
@@ -297,6 +298,27 @@ TEST_F(PanelDriverTest, TypingKeepsTheBytesOfTheFieldsText) {
     const std::string saved = driver->savedSession();                 // the bytes it received
     EXPECT_NE(saved.find(std::string("event 1 11 changed=") + c.sent + "\n"), std::string::npos) << saved;
   }
+}
+
+TEST_F(PanelDriverTest, TheSavedRecordIsCutAtItsBytesAndSaysSoAndStillReplays) {
+  load(VANTREL_LIBRARY, path, 1500);
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(act(R"({"op":"event","panel":"1","control":"1","text":"click"})").ok);
+  const std::string saved = driver->savedSession();
+  EXPECT_LT(saved.size(), 1500u + 600u) << saved; // the limit, and the head and the cut's own lines
+  const std::size_t kept = std::count(saved.begin(), saved.end(), '\n');
+  EXPECT_NE(saved.find("# Cut here: the record is kept to 1500 bytes; the "), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" steps done after these "), std::string::npos) << saved;
+  EXPECT_GT(kept, 10u);
+  std::string transcript;
+  EXPECT_TRUE(replay(transcript).passed()) << transcript << saved; // what is kept is a whole beginning
+  // The page was told once, as the first step was left out.
+  std::uint64_t seq = event_hub::fresh_page;
+  const json lines = drain(hub, seq).at(0)["lines"];
+  int told = 0;
+  for (const json &line : lines)
+    told += line["text"].get<std::string>().find("the saved session is full") != std::string::npos;
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(PanelDriverTest, BadInputIsRefusedWithItsReasonAndChangesNothing) {
