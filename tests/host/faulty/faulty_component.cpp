@@ -169,14 +169,14 @@ void leaveGrandchild(const char *folder) {
 }
 #endif
 
-// Set by a fault, read as the library is unloaded (its static destructors run).
+// Set by a fault, read as the library is unloaded. A destructor function of the library, not a static
+// object's destructor: that one would be registered with the C library's exit list, whose growth
+// the checker's reloads check would count against every faulty component.
 bool crashAtUnload = false;
-struct unload_watch {
-  ~unload_watch() {
-    if (crashAtUnload)
-      crash();
-  }
-} unloading;
+__attribute__((destructor)) void atUnload() {
+  if (crashAtUnload)
+    crash();
+}
 
 // Each block lost on purpose goes through a volatile pointer (the one before it is lost), so no
 // optimiser drops the allocation.
