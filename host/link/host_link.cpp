@@ -33,7 +33,7 @@ void host_link::record(message m) {
 }
 
 void host_link::reportBreaches() {
-  rules_.collect("between calls");
+  rules_.collect(rules_.now());
   const std::vector<breach> &all = ledger_.breaches();
   while (breachesReported_ < all.size()) {
     const breach &b = all[breachesReported_++];
@@ -155,13 +155,14 @@ std::optional<std::string> host_link::parentRequest(const char *text) {
   std::size_t entry = 0;
   // The reply is judged and read while the lent request text is still out: it may be that text.
   std::uint64_t stamp = 0;
+  bool handBack = true;
   std::string reply;
   char *lent = text ? rules_.lendText(text, std::strlen(text), "the request text") : nullptr;
   void *block = deliver(lent, vorn_msg_parent_request, text ? std::optional<std::string>(text) : std::nullopt,
                         "the parent request", &entry, [&](void *result) {
                           if (result == nullptr)
                             return;
-                          stamp = rules_.judgeReply(result, text);
+                          stamp = rules_.judgeReply(result, text, handBack);
                           reply = static_cast<const char *>(result);
                         });
   if (block == nullptr) {
@@ -176,6 +177,8 @@ std::optional<std::string> host_link::parentRequest(const char *text) {
     ledger_.breach(protocol_rule::reply_null_when_empty,
                    "replied with an empty block; an empty reply must be null");
   reportBreaches();
+  if (!handBack)
+    return reply;
   deliver(block, vorn_msg_release, std::nullopt, "the reply's release");
   rules_.judgeReleased(block, stamp, text);
   reportBreaches();

@@ -213,7 +213,8 @@ void rule_engine::judgeCommand(const std::string &command) {
                        command.substr(0, 60));
 }
 
-std::uint64_t rule_engine::judgeReply(const void *block, const char *request) {
+std::uint64_t rule_engine::judgeReply(const void *block, const char *request, bool &handBack) {
+  handBack = false;
   const std::string which = std::string("the reply to ") +
                             (request ? "\"" + std::string(request).substr(0, 40) + "\"" : "a null request");
   for (const lent &l : lent_)
@@ -225,13 +226,15 @@ std::uint64_t rule_engine::judgeReply(const void *block, const char *request) {
   std::size_t size = 0;
   const std::uint64_t stamp = memory_->blockStamp(block, size);
   if (stamp == 0) {
-    if (memory_->knowsEveryBlock())
+    handBack = !memory_->knowsEveryBlock();
+    if (!handBack)
       ledger_.breach(protocol_rule::reply_allocated,
                      which + " at " + address(block) +
                          " is no live heap block of the component (static storage, a text the host lent, or "
-                         "a block freed already)");
+                         "a block freed already), so it is not handed back");
     return 0;
   }
+  handBack = true;
   ++repliesMeasured_;
   const void *nul = std::memchr(block, '\0', size);
   if (nul == nullptr)
@@ -253,6 +256,20 @@ void rule_engine::judgeReleased(const void *block, std::uint64_t stamp, const ch
                    std::string("the reply to ") +
                        (request ? "\"" + std::string(request).substr(0, 40) + "\"" : "a null request") +
                        " was handed back and is still a live block");
+}
+
+std::string rule_engine::now() const {
+  switch (phase_) {
+  case phase::creating:
+    return "while the component was created";
+  case phase::deleting:
+    return "during the deletion";
+  case phase::deleted:
+    return "after the deletion";
+  case phase::alive:
+    break;
+  }
+  return depth_ > 0 ? "during a call of the component" : "between calls";
 }
 
 void rule_engine::noteForeign(const std::string &text) {

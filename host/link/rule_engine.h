@@ -71,8 +71,10 @@ public:
   // An answer the host keeps (PS, TP, ET, AS) is watched for writes until the next command.
   void watchKept(const std::string &text, const std::string &command);
 
-  // A type-3 reply: judged for its allocator and size. Returns what judging after its release needs.
-  std::uint64_t judgeReply(const void *block, const char *request);
+  // A type-3 reply: judged for its allocator and size. Returns what judging after its release needs;
+  // `handBack` false when the reply is no block of the component's (a text the host lent, static
+  // storage), which the host then does not hand back for the component to free.
+  std::uint64_t judgeReply(const void *block, const char *request, bool &handBack);
   // After the reply was handed back: it must be freed.
   void judgeReleased(const void *block, std::uint64_t stamp, const char *request);
   // A command text: a run of poisoned bytes in it is an answer read after it was handed back.
@@ -80,6 +82,8 @@ public:
 
   // Any breach noted on another thread, and stray frees since the last look, into the ledger.
   void collect(const std::string &when);
+  // Where the component is now, for a breach noticed between messages: "during the deletion"...
+  std::string now() const;
 
   int depth() const { return depth_; }
   // Replies whose block size was known and judged, since the start.

@@ -192,6 +192,43 @@ void *allocateOrThrow(std::size_t n) {
   }
 }
 
+// The host's blocks and lent storage by range: a free of a pointer into one, not at its start, is a
+// stray free too (a component freeing a field of an event record).
+struct host_range {
+  std::uintptr_t start = 0;
+  std::size_t size = 0;
+};
+const std::size_t hostRangeCount = 256;
+host_range hostRanges[hostRangeCount];
+
+void noteHostRange(std::uintptr_t start, std::size_t size) {
+  for (host_range &r : hostRanges)
+    if (r.size == 0) {
+      r = {start, size};
+      return;
+    }
+}
+
+void forgetHostRange(std::uintptr_t start) {
+  for (host_range &r : hostRanges)
+    if (r.start == start)
+      r = host_range();
+}
+
+// Why a pointer the table does not know is no block to free at all, or null when it may be one of the
+// C library's own (its memalign family): inside storage the host owns, or in a loaded file's image.
+const char *notABlock(std::uintptr_t p) {
+  for (const host_range &r : hostRanges)
+    if (r.size != 0 && p >= r.start && p - r.start < r.size)
+      return "inside a text or record the host owns";
+#if defined(__GLIBC__)
+  Dl_info info;
+  if (dladdr(reinterpret_cast<void *>(p), &info) != 0)
+    return "static storage of a loaded library or program, never a heap block";
+#endif
+  return nullptr;
+}
+
 bool recentlyFreed(std::uintptr_t p) {
   for (std::uintptr_t r : recent)
     if (r == p)
@@ -207,14 +244,16 @@ void release(void *user, bool foreignToLibc) noexcept {
   const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
   slot *s = find(p);
   if (s == nullptr || s->state == slot_host) {
-    if (s == nullptr && foreignToLibc && !recentlyFreed(p)) {
+    const char *notBlock = s == nullptr ? notABlock(p) : nullptr;
+    if (s == nullptr && notBlock == nullptr && foreignToLibc && !recentlyFreed(p)) {
       rawFree(user);
       return;
     }
     ++strays;
     lastStray.block = user;
-    lastStray.what =
-        s != nullptr ? "a block the host owns" : "not a live block: freed already, or never allocated";
+    lastStray.what = s != nullptr          ? "a block the host owns"
+                     : notBlock != nullptr ? notBlock
+                                           : "not a live block: freed already, or never allocated";
     return;
   }
   s->state = slot_gone;
@@ -332,12 +371,14 @@ void componentRuns(bool component) { componentRunning = component; }
 void adoptHostBlock(void *block, std::size_t size) {
   if (!enter(block, size, slot_host))
     std::abort();
+  noteHostRange(reinterpret_cast<std::uintptr_t>(block), size);
 }
 
 void dropHostBlock(void *block) {
   slot *s = find(reinterpret_cast<std::uintptr_t>(block));
   if (s != nullptr && s->state == slot_host)
     s->state = slot_gone;
+  forgetHostRange(reinterpret_cast<std::uintptr_t>(block));
 }
 
 std::size_t strayFrees() { return strays; }
@@ -350,6 +391,7 @@ void *hostBlock(std::size_t size) {
   void *user = rawAllocate(size == 0 ? 1 : size);
   if (user == nullptr || !enter(user, size, slot_host))
     std::abort();
+  noteHostRange(reinterpret_cast<std::uintptr_t>(user), size);
   return user;
 }
 
@@ -360,6 +402,7 @@ void freeHostBlock(void *block) {
   if (s == nullptr || s->state != slot_host)
     std::abort(); // the checker's own misuse
   s->state = slot_gone;
+  forgetHostRange(reinterpret_cast<std::uintptr_t>(block));
   rawFree(block);
 }
 

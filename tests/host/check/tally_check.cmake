@@ -14,23 +14,31 @@ if(WIN32)
   set(platform_failing reloads)
 endif()
 
-function(vorn_tally_check fault)
-  cmake_parse_arguments(T "SKIP_OTHERS" "EXPECT;OUTPUT_EXPECT" "FAILING;PASSING;ARGS" ${ARGN})
-  set(target check_tally_${fault})
+# vorn_fixture_check(COMPONENT CASE SOURCE file LAYOUTS files... MACRO name ...): the same for any
+# component whose source selects its case with `#define MACRO COMPONENT_CASE`; the library is
+# check_COMPONENT_CASE in the folder COMPONENT_CASE.
+function(vorn_fixture_check component case)
+  cmake_parse_arguments(T "SKIP_OTHERS" "EXPECT;OUTPUT_EXPECT;SOURCE;MACRO" "FAILING;PASSING;ARGS;LAYOUTS" ${ARGN})
+  set(target check_${component}_${case})
   if(TARGET vorn-host)
     set(checker $<TARGET_FILE:vorn-host>)
   else()
     set(checker ${VORN_HOST_EXECUTABLE})
   endif()
-  vorn_add_component(${target} SOURCES ${vorn_tally_dir}/tally.cpp LAYOUTS ${vorn_tally_dir}/tally.vorn_ui)
-  target_compile_definitions(${target} PRIVATE TALLY_FAULT=tally_${fault})
-  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tally_${fault})
+  vorn_add_component(${target} SOURCES ${T_SOURCE} LAYOUTS ${T_LAYOUTS})
+  target_compile_definitions(${target} PRIVATE ${T_MACRO}=${component}_${case})
+  set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${component}_${case})
   string(REPLACE ";" "," failing "${T_FAILING}")
   string(REPLACE ";" "," passing "${T_PASSING}")
   string(REPLACE ";" "," args "${T_ARGS}")
-  add_test(NAME check_tally_${fault}
+  add_test(NAME check_${component}_${case}
     COMMAND ${CMAKE_COMMAND} "-DCHECKER=${checker}" "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
       -DLIBRARY=$<TARGET_FILE:${target}> "-DFAILING=${failing}" "-DEXPECT=${T_EXPECT}"
       "-DPLATFORM_FAILING=${platform_failing}" -DSKIP_OTHERS=${T_SKIP_OTHERS} "-DPASSING=${passing}"
       "-DARGS=${args}" "-DOUTPUT_EXPECT=${T_OUTPUT_EXPECT}" -P ${vorn_tally_dir}/expect_checks.cmake)
+endfunction()
+
+function(vorn_tally_check fault)
+  vorn_fixture_check(tally ${fault} SOURCE ${vorn_tally_dir}/tally.cpp LAYOUTS ${vorn_tally_dir}/tally.vorn_ui
+    MACRO TALLY_FAULT ${ARGN})
 endfunction()
