@@ -47,6 +47,12 @@ int usageError(const std::string &text) { return vorn_host::usageError(std::cerr
 bool sessionsReadable(const check_options &o) {
   bool ok = true;
   for (const std::string &file : o.sessions) {
+    if (isStandardInput(file)) { // each check's process reads the sessions again
+      std::cerr << "vorn-host check: --session \"" << file << "\": every check reads its sessions, so a "
+                << "session must be a file, not standard input\n";
+      ok = false;
+      continue;
+    }
     const session_file session = readSession(file, o.path);
     session.writeErrors(std::cerr, "vorn-host check");
     ok = ok && session.usable();
