@@ -81,22 +81,34 @@ class Prompt:
             self.seen += data
         return self.seen[start:]
 
+    def type(self, keys):
+        """Writes `keys` to the terminal once the line editor reads it key by key. The editor shows its
+        prompt before it leaves the terminal's line mode, and keys that arrive in line mode are taken
+        by the terminal itself (a Ctrl-D becomes an end of line the editor never sees)."""
+        if self.output == self.fd:  # with line editing
+            deadline = time.monotonic() + BOUND
+            while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+                if time.monotonic() > deadline:
+                    fail("the line editor did not take the terminal within %s s" % BOUND, self.seen)
+                time.sleep(0.001)
+        os.write(self.fd, keys)
+
     def step(self, keys):
         """Types `keys` and Enter; returns what the prompt showed before it asks again."""
-        os.write(self.fd, keys + b"\r")
+        self.type(keys + b"\r")
         return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
 
     def interrupt(self, typed):
         """Types `typed` with no Enter, then Ctrl-C; returns what the prompt showed before it asks again."""
-        os.write(self.fd, typed)
+        self.type(typed)
         if typed and self.output == self.fd:
             self.wait_for(typed)  # the line editor has the keys; plain, the terminal holds the line
-        os.write(self.fd, b"\x03")
+        self.type(b"\x03")
         return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
 
     def finish(self, keys):
         """Types `keys`, reads to the end of the output and returns the exit status."""
-        os.write(self.fd, keys)
+        self.type(keys)
         deadline = time.monotonic() + BOUND
         while time.monotonic() < deadline:  # the output up to its end: the other side closed
             data = self.read(0.2)
