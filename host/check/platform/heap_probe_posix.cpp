@@ -451,55 +451,6 @@ std::vector<allocation_site> liveSince(std::uint64_t stamp) {
   return sites;
 }
 
-std::string whereAllocated(const allocation_site &site, const std::string &library) {
-#if defined(__GLIBC__)
-  // The first frame in the component's library, resolved by addr2line when it has debug information.
-  for (unsigned k = 0; k < site.frameCount; ++k) {
-    void *frame = site.frames[k];
-    Dl_info info;
-    if (dladdr(frame, &info) == 0 || info.dli_fname == nullptr)
-      continue;
-    const std::string file = info.dli_fname;
-    if (file.size() < library.size() ||
-        file.compare(file.size() - library.size(), library.size(), library) != 0) {
-      const std::size_t slash = library.find_last_of('/');
-      const std::string base = slash == std::string::npos ? library : library.substr(slash + 1);
-      if (file.size() < base.size() || file.compare(file.size() - base.size(), base.size(), base) != 0)
-        continue;
-    }
-    const std::uintptr_t offset =
-        reinterpret_cast<std::uintptr_t>(frame) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
-    char command[1024];
-    std::snprintf(command, sizeof command, "addr2line -f -C -e '%s' 0x%llx 2>/dev/null", file.c_str(),
-                  static_cast<unsigned long long>(offset));
-    std::string function = info.dli_sname ? info.dli_sname : "", place;
-    if (FILE *pipe = popen(command, "r")) {
-      char line[512];
-      if (std::fgets(line, sizeof line, pipe)) {
-        function = line;
-        if (std::fgets(line, sizeof line, pipe))
-          place = line;
-      }
-      pclose(pipe);
-    }
-    for (std::string *t : {&function, &place})
-      while (!t->empty() && (t->back() == '\n' || t->back() == '\r'))
-        t->pop_back();
-    if (function.empty() || function == "??")
-      function = "an unnamed function at offset 0x" + [&] {
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(offset));
-        return std::string(hex);
-      }();
-    return function + (place.empty() || place.compare(0, 2, "??") == 0 ? std::string() : " (" + place + ")");
-  }
-#else
-  (void)site;
-  (void)library;
-#endif
-  return std::string();
-}
-
 const char *heapMethod() {
 #if defined(VORN_PROBE_HOOKS)
   return "block sizes of new's blocks from the host's replaced operator new/delete, live blocks from the "
