@@ -7,12 +7,14 @@
 // is replaced too and forwards to glibc's own entries; a sanitizer owns malloc, so there its
 // allocation hooks count every block and only `new`'s blocks are in the table.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sched.h>
 #include <sys/mman.h>
 
 #include "check/platform/heap_probe.h"
@@ -66,6 +68,25 @@ struct slot {
 
 slot *table = nullptr;
 std::size_t capacity = 0, used = 0; // used: live, host and gone slots
+
+// Every thread of the host allocates through here (serve's HTTP threads beside the component's): the
+// table and its figures are changed by one at a time. A spin lock, as nothing here may allocate, taken
+// again by the thread holding it (backtrace() may allocate while a block is entered).
+std::atomic_flag tableBusy = ATOMIC_FLAG_INIT;
+thread_local int tableHeld = 0;
+struct table_lock {
+  table_lock() {
+    if (tableHeld++ == 0)
+      while (tableBusy.test_and_set(std::memory_order_acquire))
+        sched_yield();
+  }
+  ~table_lock() {
+    if (--tableHeld == 0)
+      tableBusy.clear(std::memory_order_release);
+  }
+  table_lock(const table_lock &) = delete;
+  table_lock &operator=(const table_lock &) = delete;
+};
 
 std::size_t liveBlocks = 0;
 std::size_t liveBytes = 0;
@@ -170,6 +191,7 @@ void *allocate(std::size_t n) noexcept {
   void *user = rawAllocate(n == 0 ? 1 : n);
   if (user == nullptr)
     return nullptr;
+  const table_lock lock;
   if (!enter(user, n, slot_live)) {
     rawFree(user);
     return nullptr;
@@ -241,6 +263,7 @@ bool recentlyFreed(std::uintptr_t p) {
 void release(void *user, bool foreignToLibc) noexcept {
   if (user == nullptr)
     return;
+  const table_lock lock;
   const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
   slot *s = find(p);
   if (s == nullptr || s->state == slot_host) {
@@ -301,6 +324,7 @@ void *calloc(std::size_t count, std::size_t size) {
 void *realloc(void *user, std::size_t n) {
   if (user == nullptr)
     return allocate(n);
+  const table_lock lock;
   slot *s = find(reinterpret_cast<std::uintptr_t>(user));
   if (s == nullptr)
     return __libc_realloc(user, n);
@@ -343,6 +367,7 @@ heap_figures heapNow() {
 }
 
 bool blockSize(const void *block, std::size_t &size) {
+  const table_lock lock;
   const slot *s = find(reinterpret_cast<std::uintptr_t>(block));
   if (block == nullptr || s == nullptr || s->state != slot_live)
     return false;
@@ -351,6 +376,7 @@ bool blockSize(const void *block, std::size_t &size) {
 }
 
 std::uint64_t blockStamp(const void *block, std::size_t &size) {
+  const table_lock lock;
   const slot *s = find(reinterpret_cast<std::uintptr_t>(block));
   if (block == nullptr || s == nullptr || s->state != slot_live)
     return 0;
@@ -369,12 +395,14 @@ bool knowsEveryBlock() {
 void componentRuns(bool component) { componentRunning = component; }
 
 void adoptHostBlock(void *block, std::size_t size) {
+  const table_lock lock;
   if (!enter(block, size, slot_host))
     std::abort();
   noteHostRange(reinterpret_cast<std::uintptr_t>(block), size);
 }
 
 void dropHostBlock(void *block) {
+  const table_lock lock;
   slot *s = find(reinterpret_cast<std::uintptr_t>(block));
   if (s != nullptr && s->state == slot_host)
     s->state = slot_gone;
