@@ -36,7 +36,9 @@ struct apart_end {
 
 // Runs `job` apart and waits for it, at most `seconds` (0: no limit) before killing it with every
 // process it started; on its end, whatever it started is ended too. With `capture`, its standard
-// output and error go to `captured` instead of this process's.
+// output and error go to `captured` instead of this process's. On Linux the calling process becomes
+// a subreaper, and after each job every child left to it is killed: call it from a process whose
+// only children are its jobs (the checker's).
 apart_end runApart(const check_options &o, const apart_job &job, unsigned long seconds, bool capture);
 
 // Runs the job named in `o` (o.job, its input in o.jobInput) in this process and writes its end to
