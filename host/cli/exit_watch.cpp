@@ -98,8 +98,8 @@ std::string howItEnded(int status) {
   const bool clean = readTold(fd, ended);
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   const std::string place = sharedPlace != nullptr && sharedPlace[0] != '\0'
-                                ? std::string(sharedPlace, strnlen(sharedPlace, placeRoom))
-                                : std::string("between its calls");
+                                ? " " + std::string(sharedPlace, strnlen(sharedPlace, placeRoom))
+                                : std::string();
   std::string cause;
   if (!clean)
     cause = "something other than the host wrote into the pipe the run reports its end on; the run " +
@@ -110,7 +110,7 @@ std::string howItEnded(int status) {
     cause = "the process " + howItEnded(status) + " after the run had ended with status " +
             std::to_string(ended) + ": code of a loaded library ended it at exit";
   else if (code == 0)
-    cause = "the component ended the process with status 0 (by _exit, which no exit hook sees) " + place +
+    cause = "the component ended the process with status 0 (by _exit, which no exit hook sees)" + place +
             "; the run had not finished";
   else if (WIFSIGNALED(status)) {
     std::signal(WTERMSIG(status), SIG_DFL); // ended as the run did
