@@ -11,7 +11,6 @@
 #include <deque>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "control_record.h"
@@ -37,6 +36,12 @@
 
 #ifndef NOTEBOOK_CASE
 #define NOTEBOOK_CASE notebook_clean
+#endif
+
+#if NOTEBOOK_CASE == notebook_worker_thread && defined(_WIN32)
+#include <windows.h> // a thread without the threads library, which mingw links apart
+#elif NOTEBOOK_CASE == notebook_worker_thread
+#include <thread>
 #endif
 
 namespace {
@@ -200,7 +205,13 @@ public:
       ticks.pop_front();
     remember("tick " + std::to_string(id) + " with " + std::to_string(notes.size()) + " notes");
     ++tallies[id % 7];
-#if NOTEBOOK_CASE == notebook_worker_thread
+#if NOTEBOOK_CASE == notebook_worker_thread && defined(_WIN32)
+    tick_call call{this, id};
+    if (HANDLE worker = CreateThread(nullptr, 0, &Notebook::tickApart, &call, 0, nullptr)) {
+      WaitForSingleObject(worker, INFINITE);
+      CloseHandle(worker);
+    }
+#elif NOTEBOOK_CASE == notebook_worker_thread
     std::thread([this, id] { sendEt(id); }).join();
 #else
     sendEt(id);
@@ -214,6 +225,18 @@ public:
   int event1(record_notice *) override { return 0; }
 
 private:
+#if NOTEBOOK_CASE == notebook_worker_thread && defined(_WIN32)
+  struct tick_call {
+    Notebook *self;
+    int id;
+  };
+  static DWORD WINAPI tickApart(LPVOID data) {
+    const tick_call *call = static_cast<const tick_call *>(data);
+    call->self->sendEt(call->id);
+    return 0;
+  }
+#endif
+
   void save() {
 #if NOTEBOOK_CASE == notebook_writes_answer
     if (host != nullptr) {
