@@ -48,8 +48,9 @@ cmake_minimum_required(VERSION 3.25)
 project(plain LANGUAGES CXX)
 set(CMAKE_CXX_STANDARD 17)
 find_package(vorn_script_helper 1.0 REQUIRED)
-vorn_add_component(Plain SOURCES $root/tests/host/check/plain.cpp)
-target_include_directories(Plain PRIVATE $root/tests/host/check)
+# The faulty family's component with no fault switched on: it keeps every rule.
+vorn_add_component(Plain SOURCES $root/tests/host/faulty/faulty_component.cpp)
+target_compile_definitions(Plain PRIVATE "FAULTY_FAULTS=\"\"")
 CMAKE
 configure -S "$work/plain" -B "$work/plain/build"
 cmake --build "$work/plain/build"

@@ -127,7 +127,9 @@ TEST(StringMemory, AnAppendPastTheLimitIsRefusedNotWrapped) {
       {"", limit + 1u},                    // one past the limit alone: its block size wrapped to 0
       {std::string(100, 'h'), limit - 50}, // from a heap block
   };
-  static const char source[16] = "sixteen bytes..";
+  static const char bytes[16] = "sixteen bytes..";
+  // Read through a volatile pointer: an optimiser that cannot see the refusal would bound the copy.
+  const char *volatile source = bytes;
   for (const append_case &c : cases) {
     vorn_string s(c.start.c_str());
     arm(0);
@@ -143,7 +145,8 @@ TEST(StringMemory, AnAppendPastTheLimitIsRefusedNotWrapped) {
 // is asked for without wrapping (and the faked allocator refuses it as out of memory).
 TEST(StringMemory, AnAppendUpToTheLimitAsksForTheWholeBlock) {
   const std::string starts[] = {"", std::string(100, 'h')};
-  static const char source[16] = "sixteen bytes..";
+  static const char bytes[16] = "sixteen bytes..";
+  const char *volatile source = bytes; // as above
   for (const std::string &start : starts) {
     vorn_string s(start.c_str());
     arm(0);
