@@ -31,7 +31,8 @@ run_summary runPrompt(session_runner &runner, const std::string &path, std::ostr
     bool isStep = false;
     std::string error;
     if (!parser.parseLine(line, number, step, isStep, error)) {
-      out << "   not a step: " << error << '\n';
+      // The prompt's user may not know the steps yet: say where the list is.
+      out << "   not a step: " << error << " (\"help\" lists the steps)\n";
       continue;
     }
     if (!isStep)

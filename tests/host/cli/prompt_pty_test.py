@@ -148,6 +148,8 @@ def drive(host, library, other, folder, editing):
 
     shown = p.step(b"evnt 1 1 click")
     expect(shown.count(b"unknown step") == 1, "an unknown step is not reported exactly once", p)
+    shown = p.step(b"bogus step")
+    expect(b'(\"help\" lists the steps)' in shown, "a line that is no step does not point at help", p)
 
     shown = p.step(b"event x 1 click")
     expect(shown.count(b"no panel x is shown") == 1, "an event to a panel not shown is not refused once", p)
