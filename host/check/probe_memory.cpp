@@ -27,6 +27,8 @@ std::string probe_memory::lastStrayFree() const {
 
 void probe_memory::componentRuns(bool component) { check::componentRuns(component); }
 
+void probe_memory::libraryLoaded(const std::string &file) { watchLibrary(file); }
+
 void *probe_memory::lend(std::size_t bytes) {
   if (guarded_)
     if (void *pages = guardedBlock(bytes)) {

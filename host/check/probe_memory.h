@@ -20,6 +20,7 @@ public:
   std::size_t strayFrees() const override;
   std::string lastStrayFree() const override;
   void componentRuns(bool component) override;
+  void libraryLoaded(const std::string &file) override;
   void *lend(std::size_t bytes) override;
   void takeBack(void *storage, std::size_t bytes, protocol_rule rule) override;
 

@@ -31,6 +31,10 @@ public:
   // allocated meanwhile are counted as that side's.
   virtual void componentRuns(bool) {}
 
+  // The component's library was just loaded from `file` (a host that loads it says so): where frees
+  // are noticed by watching the library's own calls, they are watched from now on.
+  virtual void libraryLoaded(const std::string &) {}
+
   // Storage of `bytes` bytes for a text or record the host lends the component during a call (or
   // until handed back): owned by the host, so a component's free of it is a stray free. Never null.
   virtual void *lend(std::size_t bytes);

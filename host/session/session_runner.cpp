@@ -30,6 +30,7 @@ bool session_runner::start(const std::string &library, const std::string &path) 
   }
   libraryFile_ = library;
   path_ = path;
+  host_.rules().memory().libraryLoaded(library);
   sink_.begin(library, path);
   createComponent("", "while the component was created");
   return true;
@@ -87,6 +88,7 @@ bool session_runner::reload(const std::string &where) {
     fail(where, library_.error());
     return false;
   }
+  host_.rules().memory().libraryLoaded(libraryFile_);
   createComponent(where, "at " + where);
   return true;
 }

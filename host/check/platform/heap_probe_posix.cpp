@@ -357,8 +357,15 @@ heap_figures heapNow() {
   heap_figures f;
   f.blocks = liveBlocks;
   f.bytes = liveBytes;
+#if defined(VORN_PROBE_HOOKS)
+  // A sanitizer's malloc blocks are not in the table, so who allocated them is unknown: the whole
+  // heap stands for the component's.
+  f.componentBlocks = liveBlocks;
+  f.componentBytes = liveBytes;
+#else
   f.componentBlocks = componentBlocks;
   f.componentBytes = componentBytes;
+#endif
 #if defined(__GLIBC__)
   const struct mallinfo2 m = mallinfo2();
   f.system = m.uordblks + m.hblkhd; // in the heap, and in chunks mapped on their own

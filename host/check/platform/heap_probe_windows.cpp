@@ -124,6 +124,20 @@ void *__cdecl watchedCalloc(std::size_t count, std::size_t size) {
 // Frees a block the library allocated; a block the host owns, or one the library freed already, is
 // a stray free, counted and not carried out. Blocks allocated before the library was watched (while
 // it was loaded) go to the C runtime.
+// Why a pointer the table does not know is no block at all, or null: inside storage the host lent
+// (guarded pages), or in a loaded module's image (static storage).
+const char *notABlock(std::uintptr_t p) {
+  for (std::size_t i = 0; i < tableSlots && used != 0; ++i)
+    if (table[i].state == slot_host && p > table[i].block && p - table[i].block < table[i].size)
+      return "inside a text or record the host owns";
+  HMODULE module = nullptr;
+  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(p), &module) != 0)
+    return "static storage of a loaded library or program, never a heap block";
+  return nullptr;
+}
+
 void __cdecl watchedFree(void *block) {
   if (block == nullptr)
     return;
@@ -132,11 +146,13 @@ void __cdecl watchedFree(void *block) {
   bool freedAlready = false;
   for (std::uintptr_t r : recent)
     freedAlready = freedAlready || r == p;
-  if ((s != nullptr && s->state == slot_host) || (s == nullptr && freedAlready)) {
+  const char *notBlock = s == nullptr && !freedAlready && table != nullptr ? notABlock(p) : nullptr;
+  if ((s != nullptr && s->state == slot_host) || (s == nullptr && freedAlready) || notBlock != nullptr) {
     ++strays;
     lastStray.block = block;
-    lastStray.what =
-        s != nullptr ? "a block the host owns" : "not a live block: freed already, or never allocated";
+    lastStray.what = s != nullptr          ? "a block the host owns"
+                     : notBlock != nullptr ? notBlock
+                                           : "not a live block: freed already, or never allocated";
     return;
   }
   leave(p);
