@@ -1,5 +1,7 @@
 #include "cli/exit_watch.h"
 
+#include <iostream>
+
 #ifndef _WIN32
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +21,14 @@
 #endif
 
 namespace vorn_host {
+
+int watchedMain(int (*body)(int argc, char **argv), int argc, char **argv) {
+  watchExit();
+  const int status = body(argc, argv);
+  std::cout.flush();
+  noteEnd(status);
+  return status;
+}
 
 #ifdef _WIN32
 void watchExit() {}

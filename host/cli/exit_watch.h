@@ -20,6 +20,9 @@ void watchExit();
 void notePlace(const std::string &place);
 // The run ends now with `status`.
 void noteEnd(int status);
+// A command's main function run under the watch: watchExit(), `body`, its standard output flushed,
+// noteEnd with its status, which it returns.
+int watchedMain(int (*body)(int argc, char **argv), int argc, char **argv);
 
 } // namespace vorn_host
 

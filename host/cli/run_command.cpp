@@ -243,12 +243,6 @@ int runWatched(int argc, char **argv) {
 }
 } // namespace
 
-int run_main(int argc, char **argv) {
-  watchExit();
-  const int status = runWatched(argc, argv);
-  std::cout.flush();
-  noteEnd(status);
-  return status;
-}
+int run_main(int argc, char **argv) { return watchedMain(runWatched, argc, argv); }
 
 } // namespace vorn_host

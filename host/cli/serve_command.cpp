@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "cli/exit_watch.h"
 #include "link/default_path.h"
 #include "serve/component_thread.h"
 #include "serve/event_hub.h"
@@ -102,9 +103,9 @@ job_result onThread(component_thread &thread, const std::string &what, std::func
     return {false, "the component thread has stopped", nlohmann::json::object()};
   return done->get();
 }
-} // namespace
-
-int serve_main(int argc, char **argv) {
+// Serving, watched from a process of its own as `run` is (cli/exit_watch.h): a component that ends
+// the process with _exit cannot leave its status for serve's.
+int serveWatched(int argc, char **argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
       writeServeHelp(std::cout);
@@ -216,5 +217,8 @@ int serve_main(int argc, char **argv) {
   }
   return driver.passed() ? exit_passed : exit_failed;
 }
+} // namespace
+
+int serve_main(int argc, char **argv) { return watchedMain(serveWatched, argc, argv); }
 
 } // namespace vorn_host
