@@ -16,9 +16,19 @@
 #     ownership rule is broken. NAME defaults to session_<the session file's name>; PATH is the
 #     directory the component is created with (default: the library's own, where its layouts are).
 #
-#   vorn_add_check_test(COMPONENT [NAME test] [ARGS arg...])
-#     A CTest test running `vorn-host check COMPONENT ARGS...`: it passes when every conformance
-#     check passes. NAME defaults to check_<COMPONENT>.
+#   vorn_add_check_test(COMPONENT [NAME test] [ARGS arg...] [UNINSTRUMENTED])
+#     A CTest test running `vorn-host check` on COMPONENT with ARGS...: it passes when every
+#     conformance check passes. NAME defaults to check_<COMPONENT>. Where the compiler can, the test
+#     checks an instrumented copy of the component (vorn_add_checked_copy), so that the checker learns
+#     from what the code compares against and reports what it reached; UNINSTRUMENTED checks the
+#     library itself.
+#
+#   vorn_add_checked_copy(COMPONENT OUT)
+#     A copy of the component library built for checking: its own sources compiled with sanitizer
+#     coverage (g++: -fsanitize-coverage=trace-pc,trace-cmp; clang: trace-pc-guard,pc-table,trace-cmp),
+#     the rest as the component has it, written beside it as COMPONENT_checked so that its layouts are
+#     found. Only vorn-host loads it (it defines the coverage callbacks). OUT is set to the copy's
+#     target, or to COMPONENT where the toolchain cannot build one (there coverage is unknown).
 #
 #   The tests run the vorn-host of this build when there is one (the target vorn-host), else the
 #   package's (VORN_HOST_EXECUTABLE, set by find_package(vorn_script_helper)), else one on PATH.
@@ -130,14 +140,58 @@ function(vorn_add_session_test component session)
   add_test(NAME ${T_NAME} COMMAND ${host} run $<TARGET_FILE:${component}> ${path_option} "${session_path}")
 endfunction()
 
+function(vorn_add_checked_copy component out)
+  set(${out} ${component} PARENT_SCOPE)
+  if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    return()
+  endif()
+  set(copy ${component}_checked)
+  if(TARGET ${copy})
+    set(${out} ${copy} PARENT_SCOPE)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(coverage -fsanitize-coverage=trace-pc,trace-cmp)
+  else()
+    set(coverage -fsanitize-coverage=trace-pc-guard,pc-table,trace-cmp)
+  endif()
+  get_target_property(sources ${component} SOURCES)
+  get_target_property(source_dir ${component} SOURCE_DIR)
+  set(absolute "")
+  foreach(source IN LISTS sources)
+    if(IS_ABSOLUTE "${source}" OR source MATCHES "^\\$<")
+      list(APPEND absolute "${source}")
+    else()
+      list(APPEND absolute "${source_dir}/${source}")
+    endif()
+  endforeach()
+  add_library(${copy} MODULE ${absolute})
+  # Everything as the component has it, read when the build is generated (so also what is set on
+  # it after this call), with coverage on top. The undefined callbacks bind to vorn-host's.
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    set_property(TARGET ${copy} PROPERTY ${property} "$<TARGET_PROPERTY:${component},${property}>")
+  endforeach()
+  target_compile_options(${copy} PRIVATE ${coverage})
+  target_link_libraries(${copy} PRIVATE "$<TARGET_PROPERTY:${component},LINK_LIBRARIES>")
+  set_target_properties(${copy} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${component}>")
+  target_link_options(${copy} PRIVATE -Wl,--exclude-libs,ALL)
+  add_dependencies(${copy} ${component}) # its layouts are copied beside the component
+  set(${out} ${copy} PARENT_SCOPE)
+endfunction()
+
 function(vorn_add_check_test component)
-  cmake_parse_arguments(T "" "NAME" "ARGS" ${ARGN})
+  cmake_parse_arguments(T "UNINSTRUMENTED" "NAME" "ARGS" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "vorn_add_check_test(${component}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT T_NAME)
     set(T_NAME check_${component})
   endif()
+  set(checked ${component})
+  if(NOT T_UNINSTRUMENTED)
+    vorn_add_checked_copy(${component} checked)
+  endif()
   vorn_host_for_tests(host)
-  add_test(NAME ${T_NAME} COMMAND ${host} check $<TARGET_FILE:${component}> ${T_ARGS})
+  add_test(NAME ${T_NAME} COMMAND ${host} check $<TARGET_FILE:${checked}> ${T_ARGS})
 endfunction()

@@ -27,8 +27,9 @@ bool parseCount(const std::string &text, unsigned long max, unsigned long &out) 
 
 void writeUsage(std::ostream &out) {
   out << "Usage: vorn-host check LIBRARY [--path DIR] [--seed N] [--events N] [--cycles N] [--reloads N]\n"
-         "                       [--timeout S] [--only CHECK] [--session FILE]... [--save-failures DIR]\n"
-         "                       [--json] [--json-file FILE] [--list] [--show-output] [--strict]\n"
+         "                       [--explore N] [--timeout S] [--only CHECK] [--session FILE]...\n"
+         "                       [--save-failures DIR] [--json] [--json-file FILE] [--list] [--show-output]\n"
+         "                       [--strict]\n"
          "  Runs every conformance check on the component library LIBRARY, each in a process of its\n"
          "  own, and prints one line per check and a last line saying whether all passed.\n"
          "  --path DIR    the path the component is created with (default: the library's directory)\n"
@@ -36,6 +37,8 @@ void writeUsage(std::ostream &out) {
          "  --events N    events of the soak (default 20000)\n"
          "  --cycles N    create/delete cycles in one process (default 500)\n"
          "  --reloads N   load/unload cycles of the library (default 50)\n"
+         "  --explore N   sequences played to learn the component before the checks (default 2000);\n"
+         "                more explores deeper\n"
          "  --timeout S   seconds a check may take before it is killed and reported (default 60, 0: none)\n"
          "  --only CHECK  run one check (names: --list)\n"
          "  --session FILE  a session of your own (docs/sessions.md); its steps seed the random sequences\n"
@@ -85,6 +88,8 @@ bool parseOptions(int argc, char **argv, check_options &out, std::string &error)
       ok = count(4000000000ul, out.cycles);
     } else if (a == "--reloads") {
       ok = count(4000000000ul, out.reloads);
+    } else if (a == "--explore") {
+      ok = count(100000000ul, out.explore);
     } else if (a == "--timeout") {
       ok = count(4000000ul, out.timeout);
     } else if (a == "--only") {
@@ -142,7 +147,8 @@ std::vector<std::string> optionArguments(const check_options &o) {
                                 "--seed",    std::to_string(o.seed),
                                 "--events",  std::to_string(o.events),
                                 "--cycles",  std::to_string(o.cycles),
-                                "--reloads", std::to_string(o.reloads)};
+                                "--reloads", std::to_string(o.reloads),
+                                "--explore", std::to_string(o.explore)};
   for (const std::string &s : o.sessions) {
     a.push_back("--session");
     a.push_back(s);

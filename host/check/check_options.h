@@ -18,6 +18,7 @@ struct check_options {
   unsigned long cycles = 500;        // create/delete cycles in one process
   unsigned long reloads = 50;        // load/unload cycles of the library
   unsigned long timeout = 60;        // seconds a check may take; 0: no limit
+  unsigned long explore = 2000;      // sequences played to learn the inputs before the checks
   std::string only;                  // run this one check
   std::vector<std::string> sessions; // the author's session files, whose steps seed the sequences
   std::string saveFailures;          // a directory to write failing sequences to as session files

@@ -1,5 +1,7 @@
 #include "check/checks.h"
 
+#include "check/explore.h"
+
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 
@@ -56,8 +58,15 @@ bool openLibrary(const check_options &o, component_library &library, check_resul
 bool prepare(const check_options &o, subject &s, check_result &failure) {
   if (!openLibrary(o, s.library, failure))
     return false;
-  noteActivity("learning the inputs: creating the component");
+  if (const input_vocabulary *shared = sharedInputs()) {
+    s.inputs = *shared; // explored once for the whole run
+    return true;
+  }
   std::string error;
+  if (exploreApart(o, s.inputs, error))
+    return true;
+  // Exploring failed: what creation alone shows, so that the check still reports on the component.
+  noteActivity("learning the inputs: creating the component");
   const unsigned before = established();
   const bool learned = learnInputs(s.library, o, s.inputs, error);
   // Answers and replies seen while learning are not what the check played.

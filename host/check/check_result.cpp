@@ -168,7 +168,8 @@ std::string summary(const std::vector<check_result> &results, bool strict) {
          (skipped ? strict ? " (--strict: a skip fails)" : " (a skip fails with --strict)" : "");
 }
 
-std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results) {
+std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results,
+                 const std::string &coverage) {
   json_object report;
   report["library"] = jsonText(library);
   report["seed"] = seed;
@@ -192,6 +193,7 @@ std::string json(const std::string &library, unsigned seed, const std::vector<ch
   report["checks"] = std::move(checks);
   report["counts"] = std::move(counts);
   report["passed"] = allPassed(results);
+  report["coverage"] = jsonText(coverage);
   return report.dump(2, ' ', true); // ASCII: each byte of a text is the character of its number
 }
 

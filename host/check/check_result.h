@@ -82,8 +82,10 @@ std::string line(const check_result &r);
 std::string summary(const std::vector<check_result> &results, bool strict = false);
 // Nothing failed or crashed (and, with `strict`, nothing was skipped).
 bool allPassed(const std::vector<check_result> &results, bool strict = false);
-// The whole report as JSON (docs/writing-a-component.md gives the schema).
-std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results);
+// The whole report as JSON (docs/writing-a-component.md gives the schema), with what exploration
+// reached of the component's code.
+std::string json(const std::string &library, unsigned seed, const std::vector<check_result> &results,
+                 const std::string &coverage = {});
 
 } // namespace check
 } // namespace vorn_host

@@ -9,6 +9,9 @@ namespace check {
 
 namespace {
 
+// Kept sequences a random check plays, at most.
+const std::size_t maxKept = 128;
+
 struct sequence_plan {
   const char *check;       // its name, for saved failures
   std::uint32_t salt;      // keeps the checks' sequences apart for one seed
@@ -37,11 +40,20 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
   subj.library.close(); // the sequences are played in processes of their own
   std::vector<std::vector<step>> sequences;
   std::size_t steps = 0;
+  // What exploration kept first (each reached code or a panel the others did not), then random
+  // sequences, half of them grown from the kept ones.
+  for (const std::vector<step> &kept : subj.inputs.corpus) {
+    if (sequences.size() == maxKept)
+      break;
+    sequences.push_back(kept);
+    steps += kept.size();
+  }
   for (std::uint32_t i = 0; i < plan.sequences; ++i) {
     step_source source(mixSeed(o.seed, plan.salt, i), subj.inputs);
     sequences.push_back(source.sequence(plan.maxLength));
     steps += sequences.back().size();
   }
+  const std::size_t kept = sequences.size() - plan.sequences;
   const play_outcome played = playApart(o, sequences, plan.judged);
   // A process that died took its counts with it.
   const std::string exercised =
@@ -51,7 +63,7 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
   if (played.counts.replies != 0)
     establish(fact_request_answered);
   if (!played.found) {
-    return check_result::pass(exercised, counted(plan.sequences, "sequence", "sequences") + ", " +
+    return check_result::pass(exercised, counted(sequences.size(), "sequence", "sequences") + ", " +
                                              counted(steps, "step", "steps") + ", seed " +
                                              std::to_string(o.seed) + "; " + subj.inputs.summary());
   }
@@ -63,7 +75,8 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
   const fault &reported = shown ? *shown : f;
   check_result r = check_result::fail(
       reported.reason, reported.broken ? ruleText(*reported.broken) : std::string(),
-      "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(played.sequence + 1) + " of " +
+      "seed " + std::to_string(o.seed) + ", sequence " + std::to_string(played.sequence + 1) +
+          (played.sequence < kept ? " (kept by exploration)" : "") + " of " +
           counted(sequence.size(), "step", "steps") + "; shortest (" +
           counted(shortest.size(), "step", "steps") + "): " + describe(shortest));
   r.exercised = exercised;

@@ -149,15 +149,26 @@ void hostile_host::play(const step &s) {
     break;
   case step::kind::request:
     ++counts.requests;
-    if (s.nullText ? parentRequest(nullptr).has_value() : request(s.text).has_value()) {
+    lastReply = s.nullText ? parentRequest(nullptr) : request(s.text);
+    if (lastReply) {
       ++counts.replies;
       establish(fact_request_answered);
     }
+    if (!keepReplies)
+      lastReply.reset(); // the host keeps no block of its own between steps
     break;
   case step::kind::numbered:
     ++counts.numbered;
     numberedEvent(s.number);
     break;
+  case step::kind::set: {
+    std::string missing;
+    const std::size_t equals = s.text.find('=');
+    if (control *c = panels().findControl(s.panel, s.id, missing))
+      c->set(s.text.substr(0, equals),
+             equals == std::string::npos ? std::string() : s.text.substr(equals + 1));
+    break;
+  }
   }
 }
 

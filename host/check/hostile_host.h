@@ -68,6 +68,8 @@ public:
   std::optional<check_result> verdict(const std::string &when);
 
   exercise counts;
+  bool keepReplies = false;             // keep the reply to the last request play() delivered
+  std::optional<std::string> lastReply; // that reply
 };
 
 } // namespace check

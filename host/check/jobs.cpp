@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "check/checks.h"
+#include "check/explore.h"
 #include "check/guarded_component.h"
 #include "check/record_fields.h"
 #include "check/sequence_play.h"
@@ -16,6 +17,8 @@ namespace check {
 std::string runJob(const check_options &o, const apart_job &job) {
   if (job.name == "play")
     return playJob(o, job.input);
+  if (job.name == "explore")
+    return exploreJob(o, job.input);
   if (job.name == "check")
     for (const check_entry &c : allChecks())
       if (job.input == c.name) {

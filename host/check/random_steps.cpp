@@ -17,6 +17,11 @@ const answer_mode everyMode[] = {answer_mode::proper,    answer_mode::null,     
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
+// A text as a description shows it: quoted, a long one cut with its size.
+std::string shortened(const std::string &s) {
+  return quoted(s.size() > 60 ? s.substr(0, 40) + "...(" + std::to_string(s.size()) + " bytes)" : s);
+}
+
 // A session TEXT field: escapes for what the session reader would take otherwise (docs/sessions.md).
 std::string sessionText(const std::string &s) {
   static const char hex[] = "0123456789abcdef";
@@ -76,19 +81,16 @@ std::string describe(const step &s) {
   std::string out;
   switch (s.what) {
   case step::kind::control:
-    out =
-        "control panel " + quoted(s.panel) + " id " + quoted(s.id) + " text " +
-        quoted(s.text.size() > 60 ? s.text.substr(0, 40) + "...(" + std::to_string(s.text.size()) + " bytes)"
-                                  : s.text);
+    out = "control panel " + quoted(s.panel) + " id " + quoted(s.id) + " text " + shortened(s.text);
     break;
   case step::kind::request:
-    out = "request " + (s.nullText ? std::string("null")
-                                   : quoted(s.text.size() > 60 ? s.text.substr(0, 40) + "...(" +
-                                                                     std::to_string(s.text.size()) + " bytes)"
-                                                               : s.text));
+    out = "request " + (s.nullText ? std::string("null") : shortened(s.text));
     break;
   case step::kind::numbered:
     out = "numbered " + std::to_string(s.number);
+    break;
+  case step::kind::set:
+    out = "set panel " + quoted(s.panel) + " id " + quoted(s.id) + " " + shortened(s.text);
     break;
   }
   return out + " (answers " + modeName(s.answers) + ")";
@@ -121,6 +123,16 @@ std::string sessionLines(const std::vector<step> &steps) {
     case step::kind::numbered:
       out += "numbered " + std::to_string(s.number) + "\n";
       break;
+    case step::kind::set: {
+      const std::size_t equals = s.text.find('=');
+      if (plainWord(s.panel) && plainWord(s.id) && equals != std::string::npos && equals > 0 &&
+          plainWord(s.text.substr(0, equals)))
+        out += "set " + s.panel + " " + s.id + " " + s.text.substr(0, equals + 1) +
+               sessionText(s.text.substr(equals + 1)) + "\n";
+      else
+        out += "# a property a session cannot set: " + sessionText(describe(s)) + "\n";
+      break;
+    }
     }
   }
   return out + "delete\n";
@@ -200,7 +212,7 @@ std::uint32_t step_source::below(std::uint32_t n) {
 }
 
 template <typename T> static const T &pick(step_source &s, const std::vector<T> &items) {
-  return items[s.below(static_cast<std::uint32_t>(items.size()))];
+  return items[s.pickIndex(items.size())];
 }
 
 step step_source::next() {
@@ -216,16 +228,32 @@ step step_source::next() {
       s.panel = c.panel;
       s.id = c.id;
       const std::vector<std::string> &texts = eventTextsFor(c.kind);
-      s.text = texts[below(4) != 0 ? below(texts.size() < 3 ? 1u : 3u)
-                                   : below(static_cast<std::uint32_t>(texts.size()))];
+      const std::uint32_t t = below(8);
+      if (t < 3 && !pressKind(c.kind))
+        s.text = std::string(t == 0 ? "changed=" : t == 1 ? "value=" : "text=") + value();
+      else if (t == 3 && !inputs_.values.empty())
+        s.text = pick(*this, inputs_.values); // a command word it compares against, or a bare value
+      else
+        s.text = texts[below(4) != 0 ? below(texts.size() < 3 ? 1u : 3u)
+                                     : below(static_cast<std::uint32_t>(texts.size()))];
       if (below(40) == 0)
         s.panel = "0"; // a panel it never showed
+    } else if (kind == 5 && !inputs_.controls.empty() && below(2) == 0 &&
+               !pick(*this, inputs_.controls).properties.empty()) {
+      // What a user types into a control: one of the properties it has.
+      s.what = step::kind::set;
+      const control_target &c = inputs_.controls[lastPick_];
+      s.panel = c.panel;
+      s.id = c.id;
+      s.text = pick(*this, c.properties) + "=" + value();
     } else if (kind < 8 && !inputs_.requests.empty()) {
       s.what = step::kind::request;
       const std::uint32_t r = below(16);
       if (r == 0)
         s.nullText = true;
-      else if (inputs_.learnedRequests != 0 && r < 11)
+      else if (!inputs_.names.empty() && r < 6)
+        s.text = pick(*this, inputs_.names) + "=" + value();
+      else if (inputs_.learnedRequests != 0 && r < 12)
         s.text = inputs_.requests[below(static_cast<std::uint32_t>(inputs_.learnedRequests))];
       else
         s.text = pick(*this, inputs_.requests);
@@ -244,11 +272,57 @@ step step_source::next() {
   return s;
 }
 
+std::string step_source::value() {
+  if (inputs_.values.empty() || below(8) == 0)
+    return std::to_string(static_cast<int>(below(2001)) - 1000);
+  const std::string &v = pick(*this, inputs_.values);
+  // Soaks keep to short values: what the host's panel stores of them is the host's, not a leak.
+  if (!hugeOften_ && v.size() > 256)
+    return std::string(v, 0, 16);
+  return v;
+}
+
 std::vector<step> step_source::sequence(std::size_t maxLength) {
+  if (!inputs_.corpus.empty() && below(2) == 0)
+    return mutate(pick(*this, inputs_.corpus), maxLength);
   std::vector<step> out(1 + below(static_cast<std::uint32_t>(maxLength)));
   for (step &s : out)
     s = next();
   return out;
+}
+
+std::vector<step> step_source::mutate(std::vector<step> base, std::size_t maxLength) {
+  for (std::uint32_t changes = 1 + below(4); changes > 0; --changes) {
+    const std::uint32_t at = below(static_cast<std::uint32_t>(base.size() + 1));
+    switch (below(5)) {
+    case 0:
+      if (at < base.size()) {
+        base[at] = next();
+        break;
+      }
+      [[fallthrough]]; // past the end: append
+    case 1:
+      base.push_back(next());
+      break;
+    case 2:
+      base.insert(base.begin() + at, next());
+      break;
+    case 3:
+      if (at < base.size() && base.size() > 1)
+        base.erase(base.begin() + at);
+      break;
+    default: {
+      // Another kept sequence's steps after these: states one reaches, continued by the other.
+      const std::vector<step> &other = pick(*this, inputs_.corpus);
+      base.insert(base.end(), other.begin(), other.end());
+    }
+    }
+  }
+  if (base.empty())
+    base.push_back(next());
+  if (base.size() > 2 * maxLength) // kept sequences may run longer than fresh ones, not without end
+    base.erase(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(base.size() - 2 * maxLength));
+  return base;
 }
 
 std::uint32_t mixSeed(std::uint32_t seed, std::uint32_t salt, std::uint32_t index) {

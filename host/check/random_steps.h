@@ -19,16 +19,18 @@ enum class answer_mode { proper, null, empty, no_equals, megabyte, other_propert
 const char *modeName(answer_mode m);
 
 struct step {
-  enum class kind { control, request, numbered };
+  // set: a property of a control changed on the host's side, as a user typing into it would.
+  enum class kind { control, request, numbered, set };
   kind what = kind::numbered;
-  std::string panel, id; // control event
-  std::string text;      // control event text, or request text
+  std::string panel, id; // control event, set
+  std::string text;      // control event text, request text, or the set's "NAME=VALUE"
   bool nullText = false; // a request with a null text
   int number = 0;        // numbered event
   answer_mode answers = answer_mode::proper;
 };
 
-// "control panel '1' id 'add' text 'click' (answers null)", "request null (...)", "numbered 5 (...)".
+// "control panel '1' id 'add' text 'click' (answers null)", "request null (...)", "numbered 5 (...)",
+// "set panel '1' id 'step' 'text=5' (...)".
 std::string describe(const step &s);
 std::string describe(const std::vector<step> &steps);
 // The steps as session lines (docs/sessions.md) that `vorn-host run` replays, each hostile answer
@@ -48,14 +50,24 @@ public:
   // `hugeOften`: megabyte answers as often as the other hostile modes, else rarely (soaks).
   step_source(std::uint32_t seed, const input_vocabulary &inputs, bool hugeOften = true);
   step next();
+  // A sequence of 1 to `maxLength` steps: fresh, or (half the time when exploration kept some) one of
+  // the kept sequences with steps changed, inserted or appended.
   std::vector<step> sequence(std::size_t maxLength);
+  // `base` with one to four changes of its steps: replaced, inserted, appended, dropped or taken
+  // from another kept sequence.
+  std::vector<step> mutate(std::vector<step> base, std::size_t maxLength);
   std::uint32_t below(std::uint32_t n);
+  // An index below `n`, remembered as the last one picked.
+  std::size_t pickIndex(std::size_t n) { return lastPick_ = below(static_cast<std::uint32_t>(n)); }
 
 private:
+  // A value the component may compare against: a learned one most of the time.
+  std::string value();
   std::uint32_t state_;
   const input_vocabulary &inputs_;
   bool hugeOften_;
   std::size_t sessionAt_ = 0; // the next of the author's session steps
+  std::size_t lastPick_ = 0;
 };
 
 // A seed for the `index`-th sequence of a check, from the run's seed.

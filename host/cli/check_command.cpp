@@ -7,6 +7,7 @@
 
 #include "check/check_options.h"
 #include "check/checks.h"
+#include "check/explore.h"
 #include "check/platform/isolation.h"
 #include "check/sequence_play.h"
 #include "cli/exit_codes.h"
@@ -132,6 +133,24 @@ int check_main(int argc, char **argv) {
   if (selected.empty())
     return usageError("no check named \"" + o.only + "\" (see --list)");
 
+  // The component is explored once, apart, for every check: the checks forked from here start from
+  // what it learned. What it reached of the component's code ends the report.
+  std::string coverage;
+  bool explores = false;
+  for (const check_entry *c : selected)
+    explores = explores || (c->needsBefore & fact_component_created) != 0;
+  if (explores) {
+    input_vocabulary explored;
+    std::string whyNot;
+    if (exploreApart(o, explored, whyNot)) {
+      shareInputs(explored);
+      coverage = explored.coverage.describe();
+      if (!explored.notes.empty())
+        coverage += "; " + explored.notes;
+    } else {
+      coverage = "coverage unknown: " + whyNot;
+    }
+  }
   // What a check needs before it runs is established by the checks before it: those not selected
   // are run unseen first when a selected one needs what they establish. A library that does not load,
   // or a component that cannot be created, is so reported once, by its own check. What a check needs
@@ -182,13 +201,16 @@ int check_main(int argc, char **argv) {
       std::cout << std::flush;
     }
   }
-  if (o.json)
-    std::cout << json(o.library, o.seed, results) << "\n";
-  else
+  if (o.json) {
+    std::cout << json(o.library, o.seed, results, coverage) << "\n";
+  } else {
+    if (!coverage.empty())
+      std::cout << "COVERAGE " << coverage << "\n";
     std::cout << summary(results, o.strict) << std::endl;
+  }
   if (!o.jsonFile.empty()) {
     std::ofstream report(o.jsonFile, std::ios::binary | std::ios::trunc);
-    report << json(o.library, o.seed, results) << "\n";
+    report << json(o.library, o.seed, results, coverage) << "\n";
     report.close();
     if (!report) {
       std::cerr << "vorn-host check: --json-file " << o.jsonFile << ": cannot write the results\n";

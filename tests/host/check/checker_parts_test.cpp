@@ -123,7 +123,7 @@ TEST(CheckOptions, ArgumentsAndTheirErrors) {
 
 input_vocabulary someInputs() {
   input_vocabulary v;
-  v.controls = {{"1", "add", "button"}, {"1", "total", "text"}};
+  v.controls = {{"1", "add", "button", {}}, {"1", "total", "text", {}}};
   v.requests = {"return=total", "total=1", ""};
   v.learnedRequests = 2;
   v.numbers = {0, -1};

@@ -1,0 +1,278 @@
+#include "check/explore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "check/coverage.h"
+#include "check/guarded_component.h"
+#include "check/hostile_host.h"
+#include "check/platform/heap_probe.h"
+#include "check/platform/isolation.h"
+#include "check/record_fields.h"
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+const std::size_t maxCorpus = 256;
+const std::size_t exploreLength = 16; // steps of a fresh sequence, at most
+const std::size_t maxKeptText = 4096;
+
+const char playPrefix[] = "exploring: play ";
+
+// A word a component may take as a request's command: letters, digits, '_', '.', '-'.
+bool commandLike(const std::string &t) {
+  if (t.empty() || t.size() > 32)
+    return false;
+  for (unsigned char c : t)
+    if (!(std::isalnum(c) || c == '_' || c == '.' || c == '-'))
+      return false;
+  return true;
+}
+
+class explorer {
+public:
+  explorer(const component_library &library, const check_options &o, input_vocabulary &inputs)
+      : library_(library), o_(o), inputs_(inputs) {}
+
+  // Plays `steps` on a fresh component, learning from everything it does. True when the play reached
+  // new code, or showed a new control (or, uninstrumented, a new value).
+  bool play(const std::vector<step> &steps) {
+    ++plays_;
+    const std::string where = playPrefix + std::to_string(plays_) + ", ";
+    const std::size_t reachedBefore = coverage::reachedCount();
+    bool fresh = false;
+    {
+      hostile_host host;
+      noteActivity(where + "creating the component");
+      component_handle component = createGuarded(library_, &host, o_.path.c_str());
+      if (component == nullptr)
+        return false;
+      host.attach(std::move(component));
+      host.keepReplies = true;
+      fresh = learn(host) || fresh;
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        noteActivity(where + "step " + std::to_string(i + 1) + ": " + describe(steps[i]));
+        host.play(steps[i]);
+        if (steps[i].what == step::kind::request && host.lastReply)
+          fresh = (learnFromReply(*host.lastReply, inputs_) && !coverage::instrumented()) || fresh;
+        fresh = learn(host) || fresh;
+      }
+      learn(host, true); // what the panels hold after the play
+      noteActivity(where + "deleting the component");
+      host.destroy();
+    }
+    fresh = learnCompared() || fresh;
+    return fresh || coverage::reachedCount() > reachedBefore;
+  }
+
+  void keep(const std::vector<step> &steps) {
+    if (inputs_.corpus.size() < maxCorpus && !steps.empty())
+      inputs_.corpus.push_back(steps);
+  }
+
+  // The control probes: every control, in the state that showed it, given its kind's first texts and
+  // a value; a control shown by a probe is probed in turn.
+  void probeControls() {
+    for (std::size_t c = 0; c < inputs_.controls.size() && !done(); ++c) {
+      const control_target target = inputs_.controls[c];
+      const std::vector<std::string> &texts = eventTextsFor(target.kind);
+      std::vector<std::string> sent(texts.begin(), texts.begin() + 3);
+      if (!pressKind(target.kind))
+        sent.push_back("changed=1");
+      for (const std::string &text : sent) {
+        std::vector<step> steps = revealing(c);
+        step s;
+        s.what = step::kind::control;
+        s.panel = target.panel;
+        s.id = target.id;
+        s.text = text;
+        steps.push_back(s);
+        tryKeep(steps);
+        if (done())
+          return;
+      }
+    }
+  }
+
+  void probeRequests() {
+    for (std::size_t r = 0; r < inputs_.learnedRequests && r < inputs_.requests.size() && !done(); ++r) {
+      step s;
+      s.what = step::kind::request;
+      s.text = inputs_.requests[r];
+      tryKeep({s});
+    }
+    for (std::size_t n = 0; n < inputs_.numbers.size() && n < 24 && !done(); ++n) {
+      step s;
+      s.number = inputs_.numbers[n];
+      tryKeep({s});
+    }
+    if (!inputs_.sessionSteps.empty() && !done())
+      tryKeep(inputs_.sessionSteps);
+  }
+
+  // Fresh and grown sequences until the plays are spent.
+  void grow() {
+    step_source source(mixSeed(o_.seed, 7, 0), inputs_);
+    while (!done())
+      tryKeep(source.sequence(exploreLength));
+  }
+
+  bool done() {
+    if (stopBefore_ != 0 && plays_ + 1 >= stopBefore_) {
+      stopped_ = true;
+      return true;
+    }
+    return plays_ >= o_.explore;
+  }
+
+  void stopBefore(std::size_t play, std::vector<step> *pending) {
+    stopBefore_ = play;
+    pending_ = pending;
+  }
+
+private:
+  void tryKeep(std::vector<step> steps) {
+    if (stopped_)
+      return;
+    for (step &s : steps)
+      s.answers = answer_mode::proper; // learning: the checks answer in hostile ways
+    for (step &s : steps)
+      if (s.text.size() > maxKeptText) // a long text teaches what a short one does, and costs more
+        s.text.resize(maxKeptText);
+    if (stopBefore_ != 0 && plays_ + 1 == stopBefore_) {
+      stopped_ = true;
+      if (pending_)
+        *pending_ = steps;
+      return;
+    }
+    const std::size_t controlsBefore = inputs_.controls.size();
+    if (play(steps))
+      keep(steps);
+    for (std::size_t c = controlsBefore; c < inputs_.controls.size(); ++c)
+      reveal_.push_back(steps); // the controls this play showed, and how to reach them
+  }
+
+  std::vector<step> revealing(std::size_t control) const {
+    return control < firstRevealed() || control - firstRevealed() >= reveal_.size()
+               ? std::vector<step>()
+               : reveal_[control - firstRevealed()];
+  }
+  std::size_t firstRevealed() const { return initialControls_; }
+
+  bool learn(hostile_host &host, bool properties = false) {
+    bool fresh = learnPanels(host.panels(), inputs_);
+    const bool sent = learnFromTranscript(host.transcript(), inputs_);
+    const bool values = (properties && learnFromProperties(host.panels(), inputs_)) || sent;
+    host.clearTranscript();
+    host.ledger().clearBreaches();
+    return fresh || (values && !coverage::instrumented());
+  }
+
+  // The operands of the component's comparisons since the last play: its numbers and neighbours,
+  // its texts as values and, when they look like words, as requests.
+  bool learnCompared() {
+    bool fresh = false;
+    for (long long n : coverage::takeNumbers())
+      fresh = learnNumber(n, inputs_) || fresh;
+    for (const std::string &t : coverage::takeTexts()) {
+      fresh = learnText(t, inputs_) || fresh;
+      if (commandLike(t) && inputs_.names.size() < 200 &&
+          std::find(inputs_.names.begin(), inputs_.names.end(), t) == inputs_.names.end())
+        inputs_.names.push_back(t);
+    }
+    return fresh && !coverage::instrumented();
+  }
+
+public:
+  void start() { initialControls_ = inputs_.controls.size(); }
+
+private:
+  const component_library &library_;
+  const check_options &o_;
+  input_vocabulary &inputs_;
+  std::size_t plays_ = 0;
+  std::size_t stopBefore_ = 0;
+  bool stopped_ = false;
+  std::vector<step> *pending_ = nullptr;
+  std::size_t initialControls_ = 0;
+  std::vector<std::vector<step>> reveal_; // for each control found by a play, that play's steps
+};
+
+const input_vocabulary *shared = nullptr;
+
+} // namespace
+
+void explore(const component_library &library, const check_options &o, input_vocabulary &inputs,
+             std::size_t stopBefore, std::vector<step> *pending) {
+  coverage::watch(o.library);
+  explorer e(library, o, inputs);
+  e.start();
+  e.stopBefore(stopBefore, pending);
+  e.probeControls();
+  e.probeRequests();
+  e.probeControls(); // the controls the requests showed
+  e.grow();
+  inputs.coverage = coverage::summarize(o.library);
+}
+
+std::string exploreJob(const check_options &o, const std::string &input) {
+  component_library library;
+  if (!library.open(o.library))
+    throw std::runtime_error("the library does not load: " + library.error());
+  watchLibrary(o.library);
+  input_vocabulary inputs;
+  std::string error;
+  noteActivity("learning the inputs: creating the component");
+  if (!learnInputs(library, o, inputs, error))
+    throw std::runtime_error(error);
+  std::vector<step> pending;
+  explore(library, o, inputs, std::strtoul(input.c_str(), nullptr, 10), &pending);
+  return inputs.serialize() + serialize(pending);
+}
+
+bool exploreApart(const check_options &o, input_vocabulary &inputs, std::string &error) {
+  const unsigned long seconds = o.timeout != 0 ? o.timeout : 300;
+  auto run = [&](std::size_t stopBefore, std::vector<step> &pending, apart_end &end) {
+    end = runApart(o, {"explore", std::to_string(stopBefore)}, seconds,
+                   true); // its output is the checks' to show
+    std::size_t at = 0;
+    return end.returned() && inputs.deserialize(end.output, at) && deserialize(end.output, at, pending);
+  };
+  std::vector<step> pending;
+  apart_end end;
+  if (run(0, pending, end))
+    return true;
+  const std::string how = end.words;
+  const std::string activity = end.activity;
+  if (activity.compare(0, sizeof playPrefix - 1, playPrefix) != 0) {
+    error = "exploring, the process " + how + (activity.empty() ? "" : " while " + activity);
+    return false;
+  }
+  // The play that ended it, found again: the checks play it first and report it with their rules.
+  const std::size_t play = std::strtoul(activity.c_str() + sizeof playPrefix - 1, nullptr, 10);
+  if (play == 0 || !run(play, pending, end) || pending.empty()) {
+    error = "exploring, the process " + how + " while " + activity + ", and not again up to it";
+    return false;
+  }
+  inputs.corpus.insert(inputs.corpus.begin(), pending);
+  inputs.notes += (inputs.notes.empty() ? "" : "; ") + std::string("exploring, the process ") + how +
+                  " at play " + std::to_string(play) + " (" + activity.substr(activity.find(", ") + 2) +
+                  "): its sequence is played first";
+  return true;
+}
+
+void shareInputs(const input_vocabulary &inputs) {
+  static std::unique_ptr<input_vocabulary> kept;
+  kept.reset(new input_vocabulary(inputs));
+  shared = kept.get();
+}
+
+const input_vocabulary *sharedInputs() { return shared; }
+
+} // namespace check
+} // namespace vorn_host

@@ -1,0 +1,466 @@
+// ELF: the sanitizer coverage callbacks, the comparisons a component calls, and the library's places
+// and functions read from its file. Nothing here allocates while the component runs: the tables are
+// fixed, so the heap the checks measure is the component's alone.
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <type_traits>
+
+#include "check/coverage.h"
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+// Distinct places reached: return addresses (trace-pc) or guard addresses (trace-pc-guard).
+const std::size_t placeSlots = 1u << 17;
+std::uintptr_t places[placeSlots];
+std::size_t placeCount = 0;
+
+// The library watched: its executable range and load bias.
+std::uintptr_t textLow = 0, textHigh = 0, loadBias = 0;
+bool ranCode = false;          // an instrumented callback has come
+std::uintptr_t callTarget = 0; // what trace-pc's call instructions call (the PLT stub or GOT slot)
+bool callThroughSlot = false;  // the call is "call *slot(%rip)"
+const std::uintptr_t *pcTable = nullptr, *pcTableEnd = nullptr; // clang's pc-table: every place
+
+bool inLibrary(std::uintptr_t pc) { return pc >= textLow && pc < textHigh; }
+
+// The slot holding `pc`, or the empty one where it would go.
+std::size_t slotOf(std::uintptr_t pc) {
+  std::size_t i = (pc * 0x9e3779b97f4a7c15ull) >> 47 & (placeSlots - 1);
+  while (places[i] != 0 && places[i] != pc)
+    i = (i + 1) & (placeSlots - 1);
+  return i;
+}
+
+void addPlace(std::uintptr_t pc) {
+  const std::size_t i = slotOf(pc);
+  if (places[i] != 0 || placeCount + 1 >= placeSlots) // known, or full: no more places told apart
+    return;
+  places[i] = pc;
+  ++placeCount;
+}
+
+bool hasPlace(std::uintptr_t pc) { return places[slotOf(pc)] == pc; }
+
+// Numbers compared against, each kept once; `pending` holds those not yet taken.
+const std::size_t numberSlots = 1u << 12;
+long long numberTable[numberSlots];
+bool numberUsed[numberSlots];
+std::size_t numberCount = 0;
+long long pendingNumbers[1024];
+std::size_t pendingNumberCount = 0;
+
+void noteNumber(long long n) {
+  if (n > INT_MAX || n < INT_MIN || numberCount * 2 >= numberSlots)
+    return;
+  std::size_t i = static_cast<std::size_t>(n * 0x9e3779b97f4a7c15ull >> 52) & (numberSlots - 1);
+  while (numberUsed[i]) {
+    if (numberTable[i] == n)
+      return;
+    i = (i + 1) & (numberSlots - 1);
+  }
+  numberUsed[i] = true;
+  numberTable[i] = n;
+  ++numberCount;
+  if (pendingNumberCount < sizeof pendingNumbers / sizeof *pendingNumbers)
+    pendingNumbers[pendingNumberCount++] = n;
+}
+
+// Texts compared against (up to 64 bytes), each kept once.
+const std::size_t textSlots = 512, textBytes = 64;
+char texts[textSlots][textBytes];
+unsigned char textLength[textSlots];
+std::size_t textCount = 0, textsTaken = 0;
+
+void noteText(const void *p, std::size_t n) {
+  if (p == nullptr || n == 0 || n > textBytes || textCount == textSlots)
+    return;
+  for (std::size_t i = 0; i < textCount; ++i)
+    if (textLength[i] == n && std::equal(texts[i], texts[i] + n, static_cast<const char *>(p)))
+      return;
+  std::copy(static_cast<const char *>(p), static_cast<const char *>(p) + n, texts[textCount]);
+  textLength[textCount++] = static_cast<unsigned char>(n);
+}
+
+std::size_t boundedLength(const char *s, std::size_t max) {
+  std::size_t n = 0;
+  while (n <= max && s[n] != '\0')
+    ++n;
+  return n;
+}
+
+void noteTexts(std::uintptr_t caller, const void *a, const void *b, std::size_t n) {
+  if (!inLibrary(caller))
+    return;
+  noteText(a, n);
+  noteText(b, n);
+}
+
+void noteStrings(std::uintptr_t caller, const char *a, const char *b, std::size_t max) {
+  if (!inLibrary(caller) || a == nullptr || b == nullptr)
+    return;
+  noteText(a, boundedLength(a, std::min(max, textBytes)));
+  noteText(b, boundedLength(b, std::min(max, textBytes)));
+}
+
+int compareBytes(const void *a, const void *b, std::size_t n) {
+  const unsigned char *x = static_cast<const unsigned char *>(a), *y = static_cast<const unsigned char *>(b);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) { // a word at a time up to the first difference
+    std::uint64_t u, v;
+    __builtin_memcpy(&u, x + i, 8);
+    __builtin_memcpy(&v, y + i, 8);
+    if (u != v)
+      break;
+  }
+  for (; i < n; ++i)
+    if (x[i] != y[i])
+      return x[i] < y[i] ? -1 : 1;
+  return 0;
+}
+
+int compareStrings(const char *a, const char *b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x != y)
+      return x < y ? -1 : 1;
+    if (x == 0)
+      return 0;
+  }
+  return 0;
+}
+
+// The first trace-pc call tells what its call instructions look like, for counting them.
+void learnCall(std::uintptr_t ret) {
+#if defined(__x86_64__) || defined(__i386__)
+  const unsigned char *r = reinterpret_cast<const unsigned char *>(ret);
+  std::int32_t rel = 0;
+  if (r[-5] == 0xE8) {
+    std::memcpy(&rel, r - 4, 4);
+    callTarget = ret + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(rel));
+  } else if (r[-6] == 0xFF && r[-5] == 0x15) {
+    std::memcpy(&rel, r - 4, 4);
+    callTarget = ret + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(rel));
+    callThroughSlot = true;
+  }
+#else
+  (void)ret;
+#endif
+}
+
+void reached(std::uintptr_t pc) {
+  ranCode = true;
+  addPlace(pc);
+}
+
+// The library's executable segment and load bias, from the loader's list.
+struct find_library {
+  std::string real;
+  bool found = false;
+};
+
+int visit(dl_phdr_info *info, std::size_t, void *data) {
+  find_library *f = static_cast<find_library *>(data);
+  if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0')
+    return 0;
+  char *real = realpath(info->dlpi_name, nullptr);
+  const bool same = real != nullptr && f->real == real;
+  std::free(real);
+  if (!same)
+    return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto &ph = info->dlpi_phdr[i];
+    if (ph.p_type == PT_LOAD && (ph.p_flags & PF_X) != 0) {
+      textLow = info->dlpi_addr + ph.p_vaddr;
+      textHigh = textLow + ph.p_memsz;
+      loadBias = info->dlpi_addr;
+      f->found = true;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The instrumented places of the library: every call of the trace-pc callback in its code, as the
+// return address the callback sees (x86: direct and slot calls), or clang's pc-table.
+std::vector<std::uintptr_t> allPlaces() {
+  std::vector<std::uintptr_t> out;
+  if (pcTable != nullptr) {
+    for (const std::uintptr_t *p = pcTable; p + 1 < pcTableEnd + 1 && p < pcTableEnd; p += 2)
+      out.push_back(p[0]);
+    return out;
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  if (callTarget == 0)
+    return out;
+  const unsigned char *code = reinterpret_cast<const unsigned char *>(textLow);
+  const std::size_t size = textHigh - textLow;
+  const std::size_t length = callThroughSlot ? 6 : 5;
+  for (std::size_t i = 0; i + length <= size; ++i) {
+    if (callThroughSlot ? (code[i] != 0xFF || code[i + 1] != 0x15) : code[i] != 0xE8)
+      continue;
+    std::int32_t rel = 0;
+    std::memcpy(&rel, code + i + length - 4, 4);
+    const std::uintptr_t ret = textLow + i + length;
+    if (ret + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(rel)) == callTarget)
+      out.push_back(ret);
+  }
+#endif
+  return out;
+}
+
+struct function_symbol {
+  std::uintptr_t start = 0, size = 0;
+  std::string name;
+};
+
+template <typename Ehdr, typename Shdr, typename Sym, unsigned char (*typeOf)(unsigned char)>
+void readFunctions(const std::string &image, std::vector<function_symbol> &out) {
+  auto fits = [&](std::size_t offset, std::size_t size) {
+    return offset <= image.size() && size <= image.size() - offset;
+  };
+  if (!fits(0, sizeof(Ehdr)))
+    return;
+  Ehdr eh;
+  std::memcpy(&eh, image.data(), sizeof eh);
+  if (eh.e_shentsize != sizeof(Shdr) || !fits(eh.e_shoff, std::size_t(eh.e_shnum) * sizeof(Shdr)))
+    return;
+  for (unsigned i = 0; i < eh.e_shnum; ++i) {
+    Shdr sh;
+    std::memcpy(&sh, image.data() + eh.e_shoff + i * sizeof(Shdr), sizeof sh);
+    if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= eh.e_shnum || sh.sh_entsize != sizeof(Sym) ||
+        !fits(sh.sh_offset, sh.sh_size))
+      continue;
+    Shdr strings;
+    std::memcpy(&strings, image.data() + eh.e_shoff + sh.sh_link * sizeof(Shdr), sizeof strings);
+    if (!fits(strings.sh_offset, strings.sh_size))
+      continue;
+    for (std::size_t at = 0; at + sizeof(Sym) <= sh.sh_size; at += sizeof(Sym)) {
+      Sym s;
+      std::memcpy(&s, image.data() + sh.sh_offset + at, sizeof s);
+      if (typeOf(s.st_info) != STT_FUNC || s.st_size == 0 || s.st_name >= strings.sh_size)
+        continue;
+      const char *name = image.data() + strings.sh_offset + s.st_name;
+      out.push_back({static_cast<std::uintptr_t>(s.st_value), static_cast<std::uintptr_t>(s.st_size),
+                     std::string(name, boundedLength(name, strings.sh_size - s.st_name))});
+    }
+  }
+}
+
+unsigned char type64(unsigned char i) { return ELF64_ST_TYPE(i); }
+unsigned char type32(unsigned char i) { return ELF32_ST_TYPE(i); }
+
+std::vector<function_symbol> functionsOf(const std::string &file) {
+  std::vector<function_symbol> out;
+  std::ifstream in(file, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
+    return out;
+  if (image[EI_CLASS] == ELFCLASS64)
+    readFunctions<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, type64>(image, out);
+  else
+    readFunctions<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, type32>(image, out);
+  std::sort(out.begin(), out.end(),
+            [](const function_symbol &a, const function_symbol &b) { return a.start < b.start; });
+  return out;
+}
+
+std::string demangled(const std::string &name) {
+  int status = 0;
+  char *d = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+  std::string out = status == 0 && d != nullptr ? d : name;
+  std::free(d);
+  return out;
+}
+
+} // namespace
+
+namespace coverage {
+
+void watch(const std::string &file) {
+  char *real = realpath(file.c_str(), nullptr);
+  find_library f;
+  f.real = real ? real : file;
+  std::free(real);
+  dl_iterate_phdr(visit, &f);
+}
+
+bool instrumented() { return ranCode; }
+std::size_t reachedCount() { return placeCount; }
+
+std::vector<long long> takeNumbers() {
+  std::vector<long long> out(pendingNumbers, pendingNumbers + pendingNumberCount);
+  pendingNumberCount = 0;
+  return out;
+}
+
+std::vector<std::string> takeTexts() {
+  std::vector<std::string> out;
+  for (; textsTaken < textCount; ++textsTaken)
+    out.emplace_back(texts[textsTaken], textLength[textsTaken]);
+  return out;
+}
+
+coverage_summary summarize(const std::string &file) {
+  coverage_summary s;
+  s.instrumented = ranCode;
+  if (!ranCode) {
+    s.why = "the library is not built for checking (no sanitizer coverage callback was called; "
+            "vorn_add_check_test builds an instrumented copy)";
+    return s;
+  }
+  const std::vector<std::uintptr_t> all = allPlaces();
+  s.sites = all.size();
+  for (std::uintptr_t pc : all)
+    s.reached += hasPlace(pc) ? 1 : 0;
+  if (all.empty())
+    s.reached = placeCount;
+  // Functions: those holding an instrumented place, and of them those with a place reached.
+  const std::vector<function_symbol> functions = functionsOf(file);
+  std::map<std::size_t, bool> touched; // function index: reached
+  auto functionAt = [&](std::uintptr_t pc) -> long {
+    const std::uintptr_t offset = pc - loadBias - 1; // a return address follows its call
+    auto it = std::upper_bound(functions.begin(), functions.end(), offset,
+                               [](std::uintptr_t o, const function_symbol &f) { return o < f.start; });
+    if (it == functions.begin())
+      return -1;
+    --it;
+    return offset < it->start + it->size ? static_cast<long>(it - functions.begin()) : -1;
+  };
+  for (std::uintptr_t pc : all) {
+    const long f = functionAt(pc);
+    if (f >= 0)
+      touched[static_cast<std::size_t>(f)] |= hasPlace(pc);
+  }
+  s.functions = touched.size();
+  std::set<std::string> never;
+  for (const auto &t : touched) {
+    if (t.second)
+      ++s.functionsReached;
+    else
+      never.insert(demangled(functions[t.first].name));
+  }
+  s.neverReached.assign(never.begin(), never.end());
+  if (all.empty())
+    s.why = "the number of instrumented places is not known on this processor";
+  return s;
+}
+
+} // namespace coverage
+
+} // namespace check
+} // namespace vorn_host
+
+using namespace vorn_host::check;
+
+// The callbacks an instrumented component library calls. Under a sanitizer build of this program the
+// sanitizer runtime defines them (and the string comparisons) itself.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define VORN_SANITIZER_RUNTIME 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VORN_SANITIZER_RUNTIME 1
+#endif
+#ifndef VORN_SANITIZER_RUNTIME
+extern "C" {
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_pc() {
+  const std::uintptr_t ret = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  if (callTarget == 0 && !ranCode)
+    learnCall(ret);
+  reached(ret);
+}
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_pc_guard_init(std::uint32_t *start,
+                                                                                std::uint32_t *stop) {
+  for (std::uint32_t *g = start; g < stop; ++g)
+    *g = 1;
+}
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_pc_guard(std::uint32_t *guard) {
+  if (*guard == 0)
+    return;
+  *guard = 0;
+  reached(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+}
+
+__attribute__((visibility("default"))) void __sanitizer_cov_pcs_init(const std::uintptr_t *begin,
+                                                                     const std::uintptr_t *end) {
+  pcTable = begin;
+  pcTableEnd = end;
+}
+
+#define VORN_CMP(name, T)                                                                                    \
+  __attribute__((visibility("default"))) void name(T a, T b) {                                               \
+    noteNumber(static_cast<long long>(static_cast<std::make_signed<T>::type>(a)));                           \
+    noteNumber(static_cast<long long>(static_cast<std::make_signed<T>::type>(b)));                           \
+  }
+VORN_CMP(__sanitizer_cov_trace_cmp1, std::uint8_t)
+VORN_CMP(__sanitizer_cov_trace_cmp2, std::uint16_t)
+VORN_CMP(__sanitizer_cov_trace_cmp4, std::uint32_t)
+VORN_CMP(__sanitizer_cov_trace_cmp8, std::uint64_t)
+VORN_CMP(__sanitizer_cov_trace_const_cmp1, std::uint8_t)
+VORN_CMP(__sanitizer_cov_trace_const_cmp2, std::uint16_t)
+VORN_CMP(__sanitizer_cov_trace_const_cmp4, std::uint32_t)
+VORN_CMP(__sanitizer_cov_trace_const_cmp8, std::uint64_t)
+#undef VORN_CMP
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_cmpf(float a, float b) {
+  noteNumber(static_cast<long long>(a));
+  noteNumber(static_cast<long long>(b));
+}
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_cmpd(double a, double b) {
+  if (a > INT_MIN && a < INT_MAX)
+    noteNumber(static_cast<long long>(a));
+  if (b > INT_MIN && b < INT_MAX)
+    noteNumber(static_cast<long long>(b));
+}
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_switch(std::uint64_t value,
+                                                                         std::uint64_t *cases) {
+  noteNumber(static_cast<long long>(value));
+  for (std::uint64_t i = 0; i < cases[0]; ++i)
+    noteNumber(cases[1] == 64 ? static_cast<long long>(cases[2 + i])
+                              : static_cast<long long>(static_cast<std::int32_t>(cases[2 + i])));
+}
+
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_div4(std::uint32_t) {}
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_div8(std::uint64_t) {}
+__attribute__((visibility("default"))) void __sanitizer_cov_trace_gep(std::uintptr_t) {}
+
+// The comparisons of bytes and texts: carried out here, their operands kept when the component called.
+__attribute__((visibility("default"))) int memcmp(const void *a, const void *b, std::size_t n) noexcept {
+  noteTexts(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), a, b, n);
+  return compareBytes(a, b, n);
+}
+__attribute__((visibility("default"))) int bcmp(const void *a, const void *b, std::size_t n) noexcept {
+  noteTexts(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), a, b, n);
+  return compareBytes(a, b, n);
+}
+__attribute__((visibility("default"))) int strcmp(const char *a, const char *b) noexcept {
+  noteStrings(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), a, b, textBytes);
+  return compareStrings(a, b, SIZE_MAX);
+}
+__attribute__((visibility("default"))) int strncmp(const char *a, const char *b, std::size_t n) noexcept {
+  noteStrings(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), a, b, n);
+  return compareStrings(a, b, n);
+}
+
+} // extern "C"
+#endif
