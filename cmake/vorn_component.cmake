@@ -6,9 +6,9 @@
 #     else; each layout file (or other data file) is copied beside the library, where the component's
 #     path finds it, whenever the library is built and the file has changed.
 #
-#   vorn_component_link_options(TARGET)
+#   vorn_component_link_options(TARGET [CALLBACKS_FROM_HOST])
 #     The options that keep a component library's exports to its one symbol, for a target made by
-#     hand (add_library(... MODULE ...)).
+#     hand (add_library(... MODULE ...)); CALLBACKS_FROM_HOST leaves names for vorn-host to define.
 #
 #   vorn_add_session_test(COMPONENT SESSION [NAME test] [PATH dir])
 #     A CTest test running `vorn-host run COMPONENT SESSION` (a session file with `expect` lines,
@@ -34,6 +34,13 @@
 #   package's (VORN_HOST_EXECUTABLE, set by find_package(vorn_script_helper)), else one on PATH.
 
 function(vorn_component_link_options target)
+  # CALLBACKS_FROM_HOST (the checked copy): the sanitizer coverage callbacks stay undefined, bound
+  # when vorn-host loads the library.
+  cmake_parse_arguments(L "CALLBACKS_FROM_HOST" "" "" ${ARGN})
+  set(defined -Wl,--no-undefined)
+  if(L_CALLBACKS_FROM_HOST)
+    set(defined "")
+  endif()
   set_target_properties(${target} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   if(NOT WIN32 AND NOT APPLE AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     # GNU-style linkers: the static C++ code linked in stays hidden; an unresolved name fails the
@@ -48,7 +55,7 @@ function(vorn_component_link_options target)
   local: *;
 };
 ")
-    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined "-Wl,--version-script=${map}")
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL ${defined} "-Wl,--version-script=${map}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
   endif()
   if(MINGW AND VORN_COMPONENT_RUNTIME_DIR)
@@ -159,7 +166,9 @@ function(vorn_add_checked_copy component out)
   get_target_property(source_dir ${component} SOURCE_DIR)
   set(absolute "")
   foreach(source IN LISTS sources)
-    if(IS_ABSOLUTE "${source}" OR source MATCHES "^\\$<")
+    if(NOT source MATCHES "\\.(c|cc|cpp|cxx|C)$") # headers, and the layouts copied as outputs
+      continue()
+    elseif(IS_ABSOLUTE "${source}")
       list(APPEND absolute "${source}")
     else()
       list(APPEND absolute "${source_dir}/${source}")
@@ -173,9 +182,8 @@ function(vorn_add_checked_copy component out)
   endforeach()
   target_compile_options(${copy} PRIVATE ${coverage})
   target_link_libraries(${copy} PRIVATE "$<TARGET_PROPERTY:${component},LINK_LIBRARIES>")
-  set_target_properties(${copy} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
-    LIBRARY_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${component}>")
-  target_link_options(${copy} PRIVATE -Wl,--exclude-libs,ALL)
+  vorn_component_link_options(${copy} CALLBACKS_FROM_HOST)
+  set_target_properties(${copy} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:${component}>")
   add_dependencies(${copy} ${component}) # its layouts are copied beside the component
   set(${out} ${copy} PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,6 @@
 // What stays behind: after many lives, after many loads, and over a long run of events.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 
@@ -9,6 +10,7 @@
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 #include "check/sequence_play.h"
+#include "check/soak_replay.h"
 
 namespace vorn_host {
 namespace check {
@@ -88,35 +90,6 @@ heap_figures own(const heap_figures &f) {
   o.blocks = f.componentBlocks;
   o.bytes = f.componentBytes;
   return o;
-}
-
-// Whether repeating `steps` on one component makes its own blocks grow: the state after each
-// repetition is the same, so any growth is a leak. One pass before the measure settles what the steps
-// allocate on first use (a warm-up with every kind of step made each try of the shrinking cost seconds
-// on Windows).
-bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &steps,
-                   heap_figures *before = nullptr, heap_figures *after = nullptr) {
-  hostile_host host;
-  if (!host.create(library, path))
-    return false;
-  auto pass = [&] {
-    for (const step &s : steps) {
-      noteActivity("repeating a step: " + describe(s));
-      host.play(s);
-      host.verdict(std::string());
-    }
-  };
-  pass();
-  const heap_figures start = own(heapNow());
-  for (int round = 0; round < 32; ++round)
-    pass();
-  const heap_figures end = own(heapNow());
-  host.destroy();
-  if (before)
-    *before = start;
-  if (after)
-    *after = end;
-  return end.blocks > start.blocks || end.bytes > start.bytes;
 }
 
 // The shortest run of `steps` that still breaks a rule on a fresh component, as a session; empty when
@@ -357,6 +330,9 @@ const int extraWindows = 8, grownWindows = 3;
 } // namespace
 
 check_result checkSoak(const check_options &o) {
+  // Finding the steps that reach a leak takes at most a quarter of the check's time, and 20 s.
+  const unsigned long shrinkSeconds = o.timeout != 0 && o.timeout / 4 < 20 ? o.timeout / 4 : 20;
+  const auto shrinkUntil = std::chrono::steady_clock::now() + std::chrono::seconds(shrinkSeconds);
   subject subj;
   check_result failure;
   if (!prepare(o, subj, failure))
@@ -375,13 +351,16 @@ check_result checkSoak(const check_options &o) {
   host.counts.lives = 1;
   const heap_figures before = heapNow();
   const std::uint32_t soakSeed = mixSeed(o.seed, 4, 0);
+  soak_steps replay; // to make the steps again after the measures
+  replay.seed = soakSeed;
+  replay.start = subj.inputs;
   step_source source(soakSeed, subj.inputs, false);
   const unsigned long window = std::max(1ul, o.events / soakWindows);
   const unsigned long stride = std::max(1ul, window / (soakSamples / soakWindows));
   std::vector<heap_figures> lows; // of each window played whole
   low_water current;
-  heap_change perKind[3]; // what each kind of step left, summed
-  std::size_t ofKind[3] = {};
+  heap_change perKind[4]; // what each kind of step left, summed
+  std::size_t ofKind[4] = {};
   std::uint64_t lastWindows = 0;
   std::deque<step> played; // the last steps, for a replay of a broken rule
   auto growing = [&] {     // each of the last windows grew from the one before
@@ -416,11 +395,16 @@ check_result checkSoak(const check_options &o) {
     }
     if (sampled) {
       const int kind = static_cast<int>(s.what);
-      perKind[kind] += heap_change(stepStart, own(heapNow()));
+      const heap_change change(stepStart, own(heapNow()));
+      perKind[kind] += change;
       ++ofKind[kind];
+      if (change.blocks > 0 || change.bytes > 0)
+        replay.grew(done); // a step after which the component held more: a first guess at the leak
     }
-    if (learnPanels(host.panels(), subj.inputs)) // a panel shown later: its controls join the targets
+    if (learnPanels(host.panels(), subj.inputs)) { // a panel shown later: its controls join the targets
       noteActivity("soak step " + std::to_string(done) + ": learned a panel shown");
+      replay.learned.emplace_back(done, subj.inputs);
+    }
     if (done % stride == 0 || done % window == 0)
       current.take(own(heapNow()));
     if (done % window == 0) {
@@ -451,9 +435,9 @@ check_result checkSoak(const check_options &o) {
     return check_result::pass(exercised, detail);
 
   // The rate, per kind of step.
-  const char *const kindNames[] = {"control event", "request", "numbered event"};
+  const char *const kindNames[] = {"control event", "request", "numbered event", "property set"};
   std::string rates;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     if (ofKind[k] == 0)
       continue;
     char text[160];
@@ -462,28 +446,24 @@ check_result checkSoak(const check_options &o) {
                   kindNames[k]);
     rates += text;
   }
-  // The shortest run of the soak's first steps that leaks when repeated.
-  step_source again(soakSeed, subj.inputs, false);
-  std::vector<step> first(64);
-  for (step &s : first)
-    s = again.next();
-  auto play = [&](const std::vector<step> &s) {
-    return leaksOnRepeat(library, o.path, s) ? std::optional<fault>(fault{std::nullopt, false, "leak"})
-                                             : std::nullopt;
-  };
   check_result r = check_result::fail("the component's own blocks kept growing over the soak, window after "
                                       "window: " +
                                           rates,
                                       leakRule, detail);
   if (!sites.empty())
     r.detail += "; " + sites;
-  if (play(first)) {
-    const std::vector<step> shortest = shrink(first, fault{std::nullopt, false, "leak"}, play, 300);
-    heap_figures a, b;
-    leaksOnRepeat(library, o.path, shortest, &a, &b);
-    r.detail +=
-        "; shortest sequence that leaks when repeated 32 times (" + growth(a, b) + "): " + describe(shortest);
-    r.session = sessionLines(shortest);
+  // The steps that reach the leak: a run of the soak's steps that leaks when repeated, shrunk.
+  const leaking_run run = findLeakingRun(library, o.path, replay.make(done), replay.grown(), shrinkUntil);
+  if (run.found) {
+    r.detail += "; shortest run that leaks when repeated 32 times after " +
+                counted(run.prefix.size(), "step", "steps") + " of the soak (" +
+                growth(run.before, run.after) + "): " + describe(run.repeated);
+    r.session = leakSession(run);
+    const std::string saved = saveFailure(o, "soak", r.session);
+    if (!saved.empty())
+      r.detail += "; saved as " + saved;
+  } else {
+    r.detail += "; no run of its steps was found that leaks when repeated";
   }
   r.exercised = exercised;
   return r;

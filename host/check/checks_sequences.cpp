@@ -1,6 +1,4 @@
 // Random sequences of host messages with hostile answers: the answer-ownership rules, and AS.
-#include <fstream>
-
 #include "check/checks.h"
 #include "check/sequence_play.h"
 
@@ -19,18 +17,6 @@ struct sequence_plan {
   std::size_t maxLength;   // steps in each, 1 to this
   judged_rules judged;
 };
-
-// Writes a failing sequence as a session file into --save-failures DIR; the file's name, or empty.
-std::string saveFailure(const check_options &o, const char *check, const std::string &lines) {
-  if (o.saveFailures.empty())
-    return std::string();
-  const std::string file = o.saveFailures + "/" + check + "-seed" + std::to_string(o.seed) + ".session";
-  std::ofstream out(file, std::ios::binary);
-  out << "# A sequence that fails the check " << check << " of vorn-host check (seed " << o.seed
-      << "), shortened.\n# Replay it: vorn-host run " << o.library << " " << file << "\n"
-      << lines;
-  return out ? file : std::string();
-}
 
 check_result runPlan(const check_options &o, const sequence_plan &plan) {
   subject subj;

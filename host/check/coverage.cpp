@@ -15,7 +15,7 @@ std::string coverage_summary::describe() const {
     char share[64];
     std::snprintf(share, sizeof share, "%.0f%%", 100.0 * double(reached) / double(sites));
     out = "reached " + std::string(share) + " of the component's own code (" + std::to_string(reached) +
-          " of " + std::to_string(sites) + " places)";
+          " of " + std::to_string(sites) + " places in its own functions)";
   } else {
     out = "reached " + std::to_string(reached) + " places of the component's own code (" + why + ")";
   }
@@ -23,8 +23,11 @@ std::string coverage_summary::describe() const {
     out += ", " + std::to_string(functionsReached) + " of " + std::to_string(functions) + " functions";
     if (!neverReached.empty()) {
       out += "; never reached:";
-      for (std::size_t i = 0; i < neverReached.size(); ++i)
+      const std::size_t shown = neverReached.size() < 20 ? neverReached.size() : 16;
+      for (std::size_t i = 0; i < shown; ++i)
         out += (i ? ", " : " ") + neverReached[i];
+      if (shown < neverReached.size())
+        out += " and " + std::to_string(neverReached.size() - shown) + " more";
     }
   }
   return out;

@@ -40,6 +40,9 @@ void watch(const std::string &file);
 bool instrumented();
 // Distinct places reached so far.
 std::size_t reachedCount();
+// Distinct comparison features so far: a comparison's place with how far apart its operands were
+// (a counter nearing its limit gives a new one at each step, as libFuzzer's value profile does).
+std::size_t featureCount();
 // The numbers and texts the component compared against since the last call (each once).
 std::vector<long long> takeNumbers();
 std::vector<std::string> takeTexts();

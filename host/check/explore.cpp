@@ -44,7 +44,7 @@ public:
   bool play(const std::vector<step> &steps) {
     ++plays_;
     const std::string where = playPrefix + std::to_string(plays_) + ", ";
-    const std::size_t reachedBefore = coverage::reachedCount();
+    const std::size_t reachedBefore = coverage::reachedCount(), featuresBefore = coverage::featureCount();
     bool fresh = false;
     {
       hostile_host host;
@@ -67,7 +67,7 @@ public:
       host.destroy();
     }
     fresh = learnCompared() || fresh;
-    return fresh || coverage::reachedCount() > reachedBefore;
+    return fresh || coverage::reachedCount() > reachedBefore || coverage::featureCount() > featuresBefore;
   }
 
   void keep(const std::vector<step> &steps) {
@@ -122,13 +122,7 @@ public:
       tryKeep(source.sequence(exploreLength));
   }
 
-  bool done() {
-    if (stopBefore_ != 0 && plays_ + 1 >= stopBefore_) {
-      stopped_ = true;
-      return true;
-    }
-    return plays_ >= o_.explore;
-  }
+  bool done() const { return stopped_ || plays_ >= o_.explore; }
 
   void stopBefore(std::size_t play, std::vector<step> *pending) {
     stopBefore_ = play;

@@ -115,11 +115,12 @@ std::optional<std::string> hostile_host::answer(const std::string &command) {
   case answer_mode::proper:
     break;
   }
-  // The panel host's answer where it has one; else one of the right form, so that every answer
-  // the protocol hands back is handed over even for controls no layout declared.
+  // The panel host's answer; for a component that shows no panel, one of the right form, so that
+  // every answer the protocol hands back is handed over even with no layout. (With panels shown, a
+  // failing sequence then fails the same way when `vorn-host run` replays it.)
   std::optional<std::string> real = panel_host::answer(command);
-  if (real)
-    return real;
+  if (real || !panels().panels().empty())
+    return real; // a component that shows panels is answered as the reference host answers it
   if (get) {
     const std::string property = askedProperty(command);
     return property == "all" ? std::string("text=a\nvalue=1") : property + "=1";

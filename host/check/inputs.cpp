@@ -382,9 +382,8 @@ void learnRequests(const std::string &reply, input_vocabulary &inputs) {
     if (name.empty() || name.size() > 200)
       continue;
     addUnique(inputs.names, name);
-    addHinted(name, value, inputs);
-    for (const std::string &r :
-         {name + "=" + value, name, name + "=", name + "=" + longText, name + ".part=x", "return=" + name})
+    addHinted(name, value, inputs); // a hint's values, in place of the hint as written
+    for (const std::string &r : {name, name + "=", name + "=" + longText, name + ".part=x", "return=" + name})
       addUnique(inputs.requests, r);
   }
 }

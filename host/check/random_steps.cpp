@@ -4,6 +4,7 @@
 
 #include "check/inputs.h"
 #include "check/record_fields.h"
+#include "session/session_format.h"
 
 namespace vorn_host {
 namespace check {
@@ -20,41 +21,6 @@ std::string quoted(const std::string &s) { return "'" + s + "'"; }
 // A text as a description shows it: quoted, a long one cut with its size.
 std::string shortened(const std::string &s) {
   return quoted(s.size() > 60 ? s.substr(0, 40) + "...(" + std::to_string(s.size()) + " bytes)" : s);
-}
-
-// A session TEXT field: escapes for what the session reader would take otherwise (docs/sessions.md).
-std::string sessionText(const std::string &s) {
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const bool edge = (i == 0 || i + 1 == s.size()) && c == ' ';
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\t')
-      out += "\\t";
-    else if (c < 0x20 || c >= 0x7F || edge || (c == '$' && i + 1 < s.size() && s[i + 1] == '{') ||
-             (i == 0 && c == '#')) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-// A session word (panel, control): no spaces, not empty, no escapes.
-bool plainWord(const std::string &s) {
-  if (s.empty())
-    return false;
-  for (unsigned char c : s)
-    if (c <= 0x20 || c >= 0x7F || c == '\\')
-      return false;
-  return true;
 }
 
 } // namespace
@@ -107,33 +73,41 @@ std::string sessionLines(const std::vector<step> &steps) {
   std::string out;
   for (const step &s : steps) {
     if (s.answers != answer_mode::proper)
-      out += std::string("# the checker's host answered every command of the next step ") +
-             modeName(s.answers) + "\n";
+      out += sessionComment(std::string("the checker's host answered every command of the next step ") +
+                            modeName(s.answers)) +
+             "\n";
+    session_step line;
     switch (s.what) {
     case step::kind::control:
-      if (plainWord(s.panel) && plainWord(s.id))
-        out += "event " + s.panel + " " + s.id + (s.text.empty() ? "" : " " + sessionText(s.text)) + "\n";
-      else
-        out += "# a control event a session cannot give: " + sessionText(describe(s)) + "\n";
+      line.kind = step_kind::event;
+      line.panel = s.panel;
+      line.control = s.id;
+      line.text = s.text;
       break;
     case step::kind::request:
-      out += s.nullText ? std::string("raw 3\n")
-                        : "request" + (s.text.empty() ? std::string() : " " + sessionText(s.text)) + "\n";
+      line.kind = s.nullText ? step_kind::raw : step_kind::request;
+      line.number = 3; // raw 3: a request with a null text
+      line.text = s.text;
       break;
     case step::kind::numbered:
-      out += "numbered " + std::to_string(s.number) + "\n";
+      line.kind = step_kind::numbered;
+      line.number = s.number;
       break;
     case step::kind::set: {
       const std::size_t equals = s.text.find('=');
-      if (plainWord(s.panel) && plainWord(s.id) && equals != std::string::npos && equals > 0 &&
-          plainWord(s.text.substr(0, equals)))
-        out += "set " + s.panel + " " + s.id + " " + s.text.substr(0, equals + 1) +
-               sessionText(s.text.substr(equals + 1)) + "\n";
-      else
-        out += "# a property a session cannot set: " + sessionText(describe(s)) + "\n";
+      line.kind = step_kind::set;
+      line.panel = s.panel;
+      line.control = s.id;
+      line.name = s.text.substr(0, equals);
+      line.text = equals == std::string::npos ? std::string() : s.text.substr(equals + 1);
       break;
     }
     }
+    std::string text, error;
+    if (formatStep(line, "", text, error))
+      out += text + "\n";
+    else
+      out += sessionComment("a step no session line gives (" + error + "): " + describe(s)) + "\n";
   }
   return out + "delete\n";
 }
@@ -273,7 +247,12 @@ step step_source::next() {
 }
 
 std::string step_source::value() {
-  if (inputs_.values.empty() || below(8) == 0)
+  // Small counts and indexes a quarter of the time: what a component most often compares a value
+  // against (a list's length, a limit it holds) is near them.
+  const std::uint32_t r = below(8);
+  if (r < 2)
+    return std::to_string(static_cast<int>(below(13)) - 2);
+  if (inputs_.values.empty() || r == 2)
     return std::to_string(static_cast<int>(below(2001)) - 1000);
   const std::string &v = pick(*this, inputs_.values);
   // Soaks keep to short values: what the host's panel stores of them is the host's, not a leak.

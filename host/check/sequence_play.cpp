@@ -1,6 +1,7 @@
 #include "check/sequence_play.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "check/guarded_component.h"
@@ -171,6 +172,17 @@ std::vector<step> shrink(std::vector<step> steps, const fault &original,
     }
   }
   return steps;
+}
+
+std::string saveFailure(const check_options &o, const char *check, const std::string &lines) {
+  if (o.saveFailures.empty())
+    return std::string();
+  const std::string file = o.saveFailures + "/" + check + "-seed" + std::to_string(o.seed) + ".session";
+  std::ofstream out(file, std::ios::binary);
+  out << "# A sequence that fails the check " << check << " of vorn-host check (seed " << o.seed
+      << "), shortened.\n# Replay it: vorn-host run " << o.library << " " << file << "\n"
+      << lines;
+  return out ? file : std::string();
 }
 
 } // namespace check

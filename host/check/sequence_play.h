@@ -56,6 +56,10 @@ std::vector<step> shrink(std::vector<step> steps, const fault &original,
                          const std::function<std::optional<fault>(const std::vector<step> &)> &play,
                          std::size_t budget);
 
+// Writes a failing sequence's session lines into --save-failures DIR as CHECK-seedN.session; the
+// file's name, or empty when none is asked for or it cannot be written.
+std::string saveFailure(const check_options &o, const char *check, const std::string &lines);
+
 } // namespace check
 } // namespace vorn_host
 

@@ -56,6 +56,27 @@ void addPlace(std::uintptr_t pc) {
 
 bool hasPlace(std::uintptr_t pc) { return places[slotOf(pc)] == pc; }
 
+// Comparison features: (place, distance of the operands), in a table of their own.
+const std::size_t featureSlots = 1u << 16;
+std::uint64_t features[featureSlots];
+std::size_t featureTotal = 0;
+
+void noteFeature(std::uintptr_t pc, long long a, long long b) {
+  if (featureTotal * 2 >= featureSlots)
+    return;
+  const unsigned long long up = static_cast<unsigned long long>(a) - static_cast<unsigned long long>(b);
+  const unsigned long long d = a > b ? up : 0 - up; // |a - b|, with no signed overflow
+  const std::uint64_t f = static_cast<std::uint64_t>(pc) << 7 | (d < 64 ? d : d < 1024 ? 64 : 65);
+  std::size_t i = (f * 0x9e3779b97f4a7c15ull) >> 48 & (featureSlots - 1);
+  while (features[i] != 0) {
+    if (features[i] == f)
+      return;
+    i = (i + 1) & (featureSlots - 1);
+  }
+  features[i] = f;
+  ++featureTotal;
+}
+
 // Numbers compared against, each kept once; `pending` holds those not yet taken.
 const std::size_t numberSlots = 1u << 12;
 long long numberTable[numberSlots];
@@ -279,6 +300,19 @@ std::vector<function_symbol> functionsOf(const std::string &file) {
   return out;
 }
 
+// Code the component's sources compile from headers that are not the component's: the standard
+// library's templates and the kit's inline functions. Not counted as its own.
+bool ownCode(const std::string &name) {
+  static const char *const others[] = {
+      "std::",           "__gnu_cxx::",     "__cxxabiv1::",        "operator new",     "operator delete",
+      "vorn_string",     "vorn_stringlist", "vorn_client_",        "control_notice::", "parent_notice::",
+      "record_notice::", "script_message",  "vorn_script_helper::"};
+  for (const char *o : others)
+    if (name.compare(0, std::strlen(o), o) == 0)
+      return false;
+  return true;
+}
+
 std::string demangled(const std::string &name) {
   int status = 0;
   char *d = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
@@ -301,6 +335,7 @@ void watch(const std::string &file) {
 
 bool instrumented() { return ranCode; }
 std::size_t reachedCount() { return placeCount; }
+std::size_t featureCount() { return featureTotal; }
 
 std::vector<long long> takeNumbers() {
   std::vector<long long> out(pendingNumbers, pendingNumbers + pendingNumberCount);
@@ -323,14 +358,12 @@ coverage_summary summarize(const std::string &file) {
             "vorn_add_check_test builds an instrumented copy)";
     return s;
   }
-  const std::vector<std::uintptr_t> all = allPlaces();
-  s.sites = all.size();
-  for (std::uintptr_t pc : all)
-    s.reached += hasPlace(pc) ? 1 : 0;
-  if (all.empty())
-    s.reached = placeCount;
+  std::vector<std::uintptr_t> all = allPlaces();
   // Functions: those holding an instrumented place, and of them those with a place reached.
   const std::vector<function_symbol> functions = functionsOf(file);
+  std::vector<std::string> names(functions.size());
+  for (std::size_t i = 0; i < functions.size(); ++i)
+    names[i] = demangled(functions[i].name);
   std::map<std::size_t, bool> touched; // function index: reached
   auto functionAt = [&](std::uintptr_t pc) -> long {
     const std::uintptr_t offset = pc - loadBias - 1; // a return address follows its call
@@ -341,18 +374,27 @@ coverage_summary summarize(const std::string &file) {
     --it;
     return offset < it->start + it->size ? static_cast<long>(it - functions.begin()) : -1;
   };
+  std::vector<std::uintptr_t> own;
   for (std::uintptr_t pc : all) {
     const long f = functionAt(pc);
+    if (f >= 0 && !ownCode(names[static_cast<std::size_t>(f)]))
+      continue;
+    own.push_back(pc);
     if (f >= 0)
       touched[static_cast<std::size_t>(f)] |= hasPlace(pc);
   }
+  s.sites = own.size();
+  for (std::uintptr_t pc : own)
+    s.reached += hasPlace(pc) ? 1 : 0;
+  if (all.empty())
+    s.reached = placeCount;
   s.functions = touched.size();
   std::set<std::string> never;
   for (const auto &t : touched) {
     if (t.second)
       ++s.functionsReached;
     else
-      never.insert(demangled(functions[t.first].name));
+      never.insert(names[t.first]);
   }
   s.neverReached.assign(never.begin(), never.end());
   if (all.empty())
@@ -408,8 +450,11 @@ __attribute__((visibility("default"))) void __sanitizer_cov_pcs_init(const std::
 
 #define VORN_CMP(name, T)                                                                                    \
   __attribute__((visibility("default"))) void name(T a, T b) {                                               \
-    noteNumber(static_cast<long long>(static_cast<std::make_signed<T>::type>(a)));                           \
-    noteNumber(static_cast<long long>(static_cast<std::make_signed<T>::type>(b)));                           \
+    const long long x = static_cast<long long>(static_cast<std::make_signed<T>::type>(a));                   \
+    const long long y = static_cast<long long>(static_cast<std::make_signed<T>::type>(b));                   \
+    noteNumber(x);                                                                                           \
+    noteNumber(y);                                                                                           \
+    noteFeature(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), x, y);                        \
   }
 VORN_CMP(__sanitizer_cov_trace_cmp1, std::uint8_t)
 VORN_CMP(__sanitizer_cov_trace_cmp2, std::uint16_t)

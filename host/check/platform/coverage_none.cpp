@@ -10,6 +10,7 @@ namespace coverage {
 void watch(const std::string &) {}
 bool instrumented() { return false; }
 std::size_t reachedCount() { return 0; }
+std::size_t featureCount() { return 0; }
 std::vector<long long> takeNumbers() { return {}; }
 std::vector<std::string> takeTexts() { return {}; }
 

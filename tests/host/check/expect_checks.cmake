@@ -8,10 +8,11 @@
 # PASSING must be skipped (a library that does not load, a component that cannot be created).
 # PLATFORM_FAILING names checks that fail on this platform for every component (a fault of the
 # platform's runtime, not the component's). ARGS go to `check`; OUTPUT_EXPECT must match what the
-# component wrote during some check (the JSON's "output").
+# component wrote during some check (the JSON's "output"). COVERAGE_EXPECT must match the line that
+# gives what exploration reached of the component's code.
 #   cmake -DCHECKER=vorn-host -DEMULATOR=<runner or empty> -DLIBRARY=lib -DFAILING=names [-DEXPECT=re]
 #         [-DPLATFORM_FAILING=names] [-DSKIP_OTHERS=ON -DPASSING=names] [-DARGS=args]
-#         [-DOUTPUT_EXPECT=re] -P this
+#         [-DOUTPUT_EXPECT=re] [-DCOVERAGE_EXPECT=re] -P this
 cmake_policy(VERSION 3.25)
 foreach(v CHECKER LIBRARY)
   if(NOT DEFINED ${v})
@@ -118,6 +119,13 @@ foreach(name IN LISTS names)
     message(FATAL_ERROR "${name} should pass:\n${text}")
   endif()
 endforeach()
+if(COVERAGE_EXPECT)
+  string(REGEX MATCH "(^|\n)COVERAGE [^\n]*" coverage_line "${text}")
+  string(STRIP "${coverage_line}" coverage_line)
+  if(NOT coverage_line MATCHES "${COVERAGE_EXPECT}")
+    message(FATAL_ERROR "the coverage line does not match \"${COVERAGE_EXPECT}\":\n${text}")
+  endif()
+endif()
 list(GET lines -1 last)
 if(not_passing AND NOT last MATCHES "^NOT PASSED")
   message(FATAL_ERROR "last line does not say that not all passed: ${last}")

@@ -1,0 +1,126 @@
+#include "check/soak_replay.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "check/guarded_component.h"
+#include "check/hostile_host.h"
+#include "check/platform/isolation.h"
+#include "check/sequence_play.h"
+
+namespace vorn_host {
+namespace check {
+
+namespace {
+
+const int repetitions = 32;
+
+void playQuietly(hostile_host &host, const step &s, const char *what) {
+  noteActivity(std::string(what) + describe(s));
+  host.play(s);
+  host.clearTranscript();
+  host.ledger().clearBreaches();
+}
+
+// Whether repeating `repeated` after `prefix` on one component grows the heap: one repetition
+// settles what the steps allocate on first use, then 32 are measured.
+bool leaksOnRepeat(const component_library &library, const std::string &path, const std::vector<step> &prefix,
+                   const std::vector<step> &repeated, heap_figures *before = nullptr,
+                   heap_figures *after = nullptr) {
+  if (repeated.empty())
+    return false;
+  hostile_host host;
+  component_handle component = createGuarded(library, &host, path.c_str());
+  if (component == nullptr)
+    return false;
+  host.attach(std::move(component));
+  for (const step &s : prefix)
+    playQuietly(host, s, "replaying the soak: ");
+  for (const step &s : repeated)
+    playQuietly(host, s, "repeating a step: ");
+  const heap_figures start = heapNow();
+  for (int round = 0; round < repetitions; ++round)
+    for (const step &s : repeated)
+      playQuietly(host, s, "repeating a step: ");
+  const heap_figures end = heapNow();
+  host.destroy();
+  if (before)
+    *before = start;
+  if (after)
+    *after = end;
+  return end.blocks > start.blocks || end.bytes > start.bytes;
+}
+
+std::vector<step> slice(const std::vector<step> &steps, std::size_t from, std::size_t to) {
+  return std::vector<step>(steps.begin() + static_cast<std::ptrdiff_t>(from),
+                           steps.begin() + static_cast<std::ptrdiff_t>(std::min(to, steps.size())));
+}
+
+} // namespace
+
+std::vector<step> soak_steps::make(unsigned long count) const {
+  input_vocabulary inputs = start;
+  step_source source(seed, inputs, false);
+  std::vector<step> out;
+  out.reserve(count);
+  std::size_t next = 0;
+  for (unsigned long done = 1; done <= count; ++done) {
+    out.push_back(source.next());
+    if (next < learned.size() && learned[next].first == done)
+      inputs = learned[next++].second; // the source reads the inputs it was made with: now these
+  }
+  return out;
+}
+
+leaking_run findLeakingRun(const component_library &library, const std::string &path,
+                           const std::vector<step> &steps, std::chrono::steady_clock::time_point deadline) {
+  leaking_run run;
+  const std::size_t n = steps.size();
+  // Short runs late in the soak first (the leak showed there), then longer ones, for a leak reached
+  // only now and then.
+  for (std::size_t window : {std::size_t(256), std::size_t(2048), n - n / 2}) {
+    for (std::size_t from : {n / 2, 3 * n / 4, n / 4, std::size_t(0)}) {
+      if (run.found || std::chrono::steady_clock::now() > deadline || from + window > n)
+        continue;
+      const std::vector<step> prefix = slice(steps, 0, from), repeated = slice(steps, from, from + window);
+      if (leaksOnRepeat(library, path, prefix, repeated)) {
+        run.found = true;
+        run.prefix = prefix;
+        run.repeated = repeated;
+      }
+    }
+  }
+  if (!run.found)
+    return run;
+  const fault leak{std::nullopt, false, "leak"};
+  auto inTime = [&] { return std::chrono::steady_clock::now() < deadline; };
+  // The steps before first (most leaks need none, which the first try shows), then the run.
+  run.prefix = shrink(
+      run.prefix, leak,
+      [&](const std::vector<step> &p) {
+        return inTime() && leaksOnRepeat(library, path, p, run.repeated) ? std::optional<fault>(leak)
+                                                                         : std::nullopt;
+      },
+      400);
+  run.repeated = shrink(
+      run.repeated, leak,
+      [&](const std::vector<step> &r) {
+        return inTime() && leaksOnRepeat(library, path, run.prefix, r) ? std::optional<fault>(leak)
+                                                                       : std::nullopt;
+      },
+      400);
+  leaksOnRepeat(library, path, run.prefix, run.repeated, &run.before, &run.after);
+  return run;
+}
+
+std::string leakSession(const leaking_run &run) {
+  std::string lines = sessionLines(run.prefix);
+  lines.erase(lines.size() - std::string("delete\n").size()); // the run follows before the deletion
+  return lines +
+         "# each time the next steps are played, the heap grows: a leak (vorn-host run replays them; "
+         "run it under valgrind --leak-check=full to see the blocks)\n" +
+         sessionLines(run.repeated);
+}
+
+} // namespace check
+} // namespace vorn_host

@@ -1,0 +1,50 @@
+// The soak's steps again, after the soak: to find the steps that reach a leak (a run of them that,
+// repeated on one component after the steps before it, makes the heap grow) and shrink them to a
+// session; the steps are made again from the soak's seed and the inputs it had learned at each step,
+// so that the soak itself keeps nothing that would count as growth.
+#ifndef VORN_HOST_CHECK_SOAK_REPLAY_H
+#define VORN_HOST_CHECK_SOAK_REPLAY_H
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/inputs.h"
+#include "check/platform/heap_probe.h"
+#include "check/random_steps.h"
+#include "link/component_library.h"
+
+namespace vorn_host {
+namespace check {
+
+// The inputs a soak started with and those it learned later (after which step), to make its steps
+// again.
+struct soak_steps {
+  std::uint32_t seed = 0;
+  input_vocabulary start;
+  std::vector<std::pair<unsigned long, input_vocabulary>> learned; // after step N, these inputs
+
+  std::vector<step> make(unsigned long count) const;
+};
+
+// A leak reached: `repeated` played again and again after `prefix` makes the heap grow.
+struct leaking_run {
+  bool found = false;
+  std::vector<step> prefix, repeated;
+  heap_figures before, after; // over 32 repetitions
+};
+
+// Finds a run of the soak's `steps` that leaks when repeated and shrinks it and the steps before it,
+// until `deadline`.
+leaking_run findLeakingRun(const component_library &library, const std::string &path,
+                           const std::vector<step> &steps, std::chrono::steady_clock::time_point deadline);
+
+// The run as a session: the prefix, then the repeated steps, with a comment saying so.
+std::string leakSession(const leaking_run &run);
+
+} // namespace check
+} // namespace vorn_host
+
+#endif

@@ -1,0 +1,109 @@
+// What the checker learns from a component's replies, hints and commands, and how its steps come
+// back: request hints turned into values, numbers with their neighbours, a set step as a session line,
+// and the soak's steps made again from its seed and the inputs it learned on the way.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "check/inputs.h"
+#include "check/random_steps.h"
+#include "check/soak_replay.h"
+#include "session/session.h"
+
+using namespace vorn_host;
+using namespace vorn_host::check;
+
+namespace {
+
+bool has(const std::vector<std::string> &items, const std::string &item) {
+  return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+bool hasNumber(const std::vector<int> &numbers, int n) {
+  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
+
+} // namespace
+
+TEST(Inputs, HintsBecomeValues) {
+  input_vocabulary v;
+  learnRequests("select=[index]\nreturn=[items|count|all]\nmode=heat\nname=*", v);
+  // A placeholder: numbers and texts; choices: each one; a value written as is: itself.
+  for (const char *r : {"select=0", "select=1", "select=-1", "select=2", "select=abc", "return=items",
+                        "return=count", "return=all", "mode=heat", "name=1"})
+    EXPECT_TRUE(has(v.requests, r)) << r;
+  EXPECT_FALSE(has(v.requests, "select=[index]"));
+  EXPECT_FALSE(has(v.requests, "return=[items|count|all]"));
+  for (const char *value : {"items", "count", "all", "heat"})
+    EXPECT_TRUE(has(v.values, value)) << value;
+  EXPECT_TRUE(has(v.names, "select"));
+}
+
+TEST(Inputs, NumbersSeenComeWithTheirNeighbours) {
+  input_vocabulary v;
+  EXPECT_TRUE(learnFromReply("count=3\nitems=a,b,c,d,e", v));
+  for (int n : {2, 3, 4, 5, 6}) // 3 itself, and the list's five items counted
+    EXPECT_TRUE(hasNumber(v.numbers, n)) << n;
+  EXPECT_TRUE(has(v.values, "a") && has(v.values, "e"));
+  EXPECT_FALSE(learnFromReply("count=3", v)); // nothing new the second time
+  EXPECT_TRUE(learnNumber(2147483647, v));
+  EXPECT_TRUE(hasNumber(v.numbers, 2147483646));
+  EXPECT_FALSE(hasNumber(v.numbers, -2147483647 - 1)); // no neighbour wraps past the edge
+}
+
+TEST(Inputs, ASetStepIsASessionLineAndTheVocabularyARecord) {
+  std::vector<step> steps(2);
+  steps[0].what = step::kind::set;
+  steps[0].panel = "1";
+  steps[0].id = "amount";
+  steps[0].text = "text=-598 x";
+  steps[1].what = step::kind::control;
+  steps[1].panel = "1";
+  steps[1].id = "apply";
+  steps[1].text = "click";
+  std::vector<std::string> errors;
+  const std::vector<session_step> read = parseSession(sessionLines(steps), "s.session", "", errors);
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].kind, step_kind::set);
+  EXPECT_EQ(read[0].control, "amount");
+  EXPECT_EQ(read[0].name, "text");
+  EXPECT_EQ(read[0].text, "-598 x");
+
+  input_vocabulary v;
+  learnRequests("select=[index]", v);
+  v.controls.push_back({"2", "claim", "button", {"caption"}});
+  v.corpus.push_back(steps);
+  v.coverage.instrumented = true;
+  v.coverage.neverReached = {"Badge::claim()"};
+  std::size_t at = 0;
+  input_vocabulary back;
+  ASSERT_TRUE(back.deserialize(v.serialize(), at));
+  EXPECT_EQ(back.requests, v.requests);
+  EXPECT_EQ(back.controls.at(0).properties, std::vector<std::string>{"caption"});
+  EXPECT_EQ(describe(back.corpus.at(0)), describe(steps));
+  EXPECT_EQ(back.coverage.describe(), v.coverage.describe());
+}
+
+TEST(SoakReplay, TheStepsComeAgainWithThePanelsLearnedOnTheWay) {
+  input_vocabulary inputs;
+  inputs.controls = {{"1", "settings", "button", {}}};
+  inputs.requests = {"return=x"};
+  inputs.numbers = {1, 2};
+  soak_steps replay;
+  replay.seed = 99;
+  replay.start = inputs;
+  step_source source(replay.seed, inputs, false);
+  std::vector<step> played;
+  for (unsigned long done = 1; done <= 300; ++done) {
+    played.push_back(source.next());
+    if (done == 100) { // a second panel shown at step 100 joins the targets
+      inputs.controls.push_back({"2", "apply", "button", {}});
+      replay.learned.emplace_back(done, inputs);
+    }
+  }
+  EXPECT_EQ(describe(replay.make(300)), describe(played));
+  soak_steps unlearned = replay;
+  unlearned.learned.clear();
+  EXPECT_NE(describe(unlearned.make(300)), describe(played)); // the panel learned changes the steps
+}
