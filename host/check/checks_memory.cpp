@@ -455,9 +455,11 @@ check_result checkSoak(const check_options &o) {
   // The steps that reach the leak: a run of the soak's steps that leaks when repeated, shrunk.
   const leaking_run run = findLeakingRun(library, o.path, replay.make(done), replay.grown(), shrinkUntil);
   if (run.found) {
-    r.detail += "; shortest run that leaks when repeated 32 times after " +
-                counted(run.prefix.size(), "step", "steps") + " of the soak (" +
-                growth(run.before, run.after) + "): " + describe(run.repeated);
+    r.detail +=
+        "; shortest run that leaks when repeated 32 times after " +
+        counted(run.prefix.size(), "step", "steps") + " of the soak" +
+        (run.prefix.empty() || run.prefix.size() > 8 ? std::string() : " (" + describe(run.prefix) + ")") +
+        " (" + growth(run.before, run.after) + "): " + describe(run.repeated);
     r.session = leakSession(run);
     const std::string saved = saveFailure(o, "soak", r.session);
     if (!saved.empty())

@@ -1,4 +1,7 @@
 // Random sequences of host messages with hostile answers: the answer-ownership rules, and AS.
+#include <algorithm>
+#include <chrono>
+
 #include "check/checks.h"
 #include "check/sequence_play.h"
 
@@ -40,7 +43,10 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
     steps += sequences.back().size();
   }
   const std::size_t kept = sequences.size() - plan.sequences;
-  const play_outcome played = playApart(o, sequences, plan.judged);
+  // A third of the check's time for the sequences, so that a hang among them is shrunk like any
+  // fault in another third.
+  const unsigned long playSeconds = o.timeout != 0 ? std::max(1ul, o.timeout / 3) : 0;
+  const play_outcome played = playApart(o, sequences, plan.judged, playSeconds);
   // A process that died took its counts with it.
   const std::string exercised =
       played.counts.lives == 0 ? std::string() : played.counts.describe(subj.inputs);
@@ -55,9 +61,17 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
   }
   const fault &f = *played.found;
   const std::vector<step> &sequence = sequences[played.sequence];
-  auto replay = [&](const std::vector<step> &s) { return playApart(o, {s}, plan.judged).found; };
+  const bool hang = f.crashed && f.reason.find("did not return") != std::string::npos;
+  const unsigned long replaySeconds = hang ? 1 : playSeconds; // a step that takes a second has hung
+  const auto shrinkUntil =
+      std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout != 0 ? o.timeout / 3 : 120);
+  auto replay = [&](const std::vector<step> &s) {
+    return std::chrono::steady_clock::now() < shrinkUntil
+               ? playApart(o, {s}, plan.judged, replaySeconds).found
+               : std::nullopt;
+  };
   const std::vector<step> shortest = shrink(sequence, f, replay, 400);
-  const std::optional<fault> shown = replay(shortest);
+  const std::optional<fault> shown = playApart(o, {shortest}, plan.judged, replaySeconds).found;
   const fault &reported = shown ? *shown : f;
   check_result r = check_result::fail(
       reported.reason, reported.broken ? ruleText(*reported.broken) : std::string(),

@@ -45,6 +45,9 @@ std::size_t reachedCount();
 std::size_t featureCount();
 // The numbers and texts the component compared against since the last call (each once).
 std::vector<long long> takeNumbers();
+// The constants its code compared against (case labels included) since the last call: the numbers
+// it tests for.
+std::vector<long long> takeConstants();
 std::vector<std::string> takeTexts();
 // The summary of what was reached so far, with the functions never reached (symbolized from the
 // library's file).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -173,6 +174,11 @@ private:
     bool fresh = false;
     for (long long n : coverage::takeNumbers())
       fresh = learnNumber(n, inputs_) || fresh;
+    for (long long n : coverage::takeConstants())
+      for (long long v : {n, n - 1, n + 1})
+        if (v >= INT_MIN && v <= INT_MAX && inputs_.constants.size() < 256 &&
+            std::find(inputs_.constants.begin(), inputs_.constants.end(), v) == inputs_.constants.end())
+          inputs_.constants.push_back(static_cast<int>(v));
     for (const std::string &t : coverage::takeTexts()) {
       fresh = learnText(t, inputs_) || fresh;
       if (commandLike(t) && inputs_.names.size() < 200 &&

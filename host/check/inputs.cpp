@@ -194,9 +194,11 @@ std::string input_vocabulary::serialize() const {
     for (const std::string &t : *list)
       putField(out, t);
   }
-  putField(out, std::to_string(numbers.size()));
-  for (int n : numbers)
-    putField(out, std::to_string(n));
+  for (const std::vector<int> *list : {&numbers, &constants}) {
+    putField(out, std::to_string(list->size()));
+    for (int n : *list)
+      putField(out, std::to_string(n));
+  }
   out += check::serialize(sessionSteps);
   putField(out, std::to_string(corpus.size()));
   for (const std::vector<step> &s : corpus)
@@ -246,13 +248,15 @@ bool input_vocabulary::deserialize(const std::string &text, std::size_t &at) {
       if (!takeField(text, at, t))
         return false;
   }
-  if (!count(n))
-    return false;
-  numbers.resize(n);
-  for (int &v : numbers) {
-    if (!takeField(text, at, field))
+  for (std::vector<int> *list : {&numbers, &constants}) {
+    if (!count(n))
       return false;
-    v = std::stoi(field);
+    list->resize(n);
+    for (int &v : *list) {
+      if (!takeField(text, at, field))
+        return false;
+      v = std::stoi(field);
+    }
   }
   if (!check::deserialize(text, at, sessionSteps) || !count(n))
     return false;

@@ -35,6 +35,7 @@ struct input_vocabulary {
   std::size_t learnedRequests = 0;   // how many of `requests` come from the names
   std::vector<int> numbers;          // numbered events, and the numbers among `values`
   std::vector<std::string> values;   // texts sent as values: hints' choices, numbers, texts seen
+  std::vector<int> constants;        // numbers its code compares against, with their neighbours: first
   std::vector<step> sessionSteps;    // from --session files, in order
   // Sequences that reached new code (or, uninstrumented, new behaviour) while exploring; the
   // random checks play them and grow from them.

@@ -233,7 +233,10 @@ step step_source::next() {
         s.text = pick(*this, inputs_.requests);
     } else {
       s.what = step::kind::numbered;
-      s.number = below(4) == 0 ? static_cast<int>(below(2001)) - 1000 : pick(*this, inputs_.numbers);
+      const std::uint32_t n = below(4);
+      s.number = n == 0                                 ? static_cast<int>(below(2001)) - 1000
+                 : n == 1 && !inputs_.constants.empty() ? pick(*this, inputs_.constants)
+                                                        : pick(*this, inputs_.numbers);
     }
   }
   const std::uint32_t m = below(hugeOften_ ? 10 : 200);
@@ -254,6 +257,8 @@ std::string step_source::value() {
     return std::to_string(static_cast<int>(below(13)) - 2);
   if (inputs_.values.empty() || r == 2)
     return std::to_string(static_cast<int>(below(2001)) - 1000);
+  if (r == 3 && !inputs_.constants.empty()) // what its code tests for
+    return std::to_string(pick(*this, inputs_.constants));
   const std::string &v = pick(*this, inputs_.values);
   // Soaks keep to short values: what the host's panel stores of them is the host's, not a leak.
   if (!hugeOften_ && v.size() > 256)

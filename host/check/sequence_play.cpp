@@ -117,13 +117,13 @@ fault faultOfEnd(const apart_end &end) {
 }
 
 play_outcome playApart(const check_options &o, const std::vector<std::vector<step>> &sequences,
-                       judged_rules rules) {
+                       judged_rules rules, unsigned long seconds) {
   std::string input;
   putField(input, std::to_string(static_cast<int>(rules)));
   putField(input, std::to_string(sequences.size()));
   for (const std::vector<step> &s : sequences)
     input += serialize(s);
-  const apart_end end = runApart(o, {"play", input}, 0, false);
+  const apart_end end = runApart(o, {"play", input}, seconds, false);
   play_outcome p;
   if (!end.returned()) {
     p.found = faultOfEnd(end);

@@ -42,9 +42,10 @@ struct play_outcome {
 // fault of a judged rule. In this process.
 play_outcome playHere(const component_library &library, const std::string &path,
                       const std::vector<std::vector<step>> &sequences, judged_rules rules);
-// The same in a process of its own (the job "play").
+// The same in a process of its own (the job "play"), killed after `seconds` (0: no limit), which a
+// hang is then reported as.
 play_outcome playApart(const check_options &o, const std::vector<std::vector<step>> &sequences,
-                       judged_rules rules);
+                       judged_rules rules, unsigned long seconds = 0);
 // The job "play": its input and output as records.
 std::string playJob(const check_options &o, const std::string &input);
 // How a process that ended while playing is reported.

@@ -72,16 +72,36 @@ std::vector<step> soak_steps::make(unsigned long count) const {
   return out;
 }
 
+std::vector<unsigned long> soak_steps::grown() const {
+  std::vector<unsigned long> out;
+  for (std::size_t i = 0; i < grewCount_ && i < grewKept; ++i)
+    out.push_back(grewAt_[(grewCount_ - 1 - i) % grewKept]);
+  return out;
+}
+
 leaking_run findLeakingRun(const component_library &library, const std::string &path,
-                           const std::vector<step> &steps, std::chrono::steady_clock::time_point deadline) {
+                           const std::vector<step> &steps, const std::vector<unsigned long> &grown,
+                           std::chrono::steady_clock::time_point deadline) {
   leaking_run run;
   const std::size_t n = steps.size();
+  // One step after which the heap grew, repeated after the steps before it: most leaks are one step's.
+  std::size_t tried = 0;
+  for (unsigned long at : grown) {
+    if (run.found || tried++ == 16 || at == 0 || at > n || std::chrono::steady_clock::now() > deadline)
+      break;
+    const std::vector<step> prefix = slice(steps, 0, at - 1), repeated = slice(steps, at - 1, at);
+    if (leaksOnRepeat(library, path, prefix, repeated)) {
+      run.found = true;
+      run.prefix = prefix;
+      run.repeated = repeated;
+    }
+  }
   // Short runs late in the soak first (the leak showed there), then longer ones, for a leak reached
   // only now and then.
   for (std::size_t window : {std::size_t(256), std::size_t(2048), n - n / 2}) {
     for (std::size_t from : {n / 2, 3 * n / 4, n / 4, std::size_t(0)}) {
       if (run.found || std::chrono::steady_clock::now() > deadline || from + window > n)
-        continue;
+        continue; // found already, out of time, or past the end
       const std::vector<step> prefix = slice(steps, 0, from), repeated = slice(steps, from, from + window);
       if (leaksOnRepeat(library, path, prefix, repeated)) {
         run.found = true;

@@ -27,6 +27,16 @@ struct soak_steps {
   std::vector<std::pair<unsigned long, input_vocabulary>> learned; // after step N, these inputs
 
   std::vector<step> make(unsigned long count) const;
+
+  // Notes that the heap held more after step `done` (kept in a fixed ring: noting allocates nothing,
+  // so the soak's figures stay the component's); the last ones noted, latest first.
+  void grew(unsigned long done) { grewAt_[grewCount_++ % grewKept] = done; }
+  std::vector<unsigned long> grown() const;
+
+private:
+  static const std::size_t grewKept = 64;
+  unsigned long grewAt_[grewKept] = {};
+  std::size_t grewCount_ = 0;
 };
 
 // A leak reached: `repeated` played again and again after `prefix` makes the heap grow.
@@ -36,10 +46,12 @@ struct leaking_run {
   heap_figures before, after; // over 32 repetitions
 };
 
-// Finds a run of the soak's `steps` that leaks when repeated and shrinks it and the steps before it,
+// Finds a run of the soak's `steps` that leaks when repeated (first the single steps after which the
+// heap grew, `grown`, counted from 1; then runs of the soak) and shrinks it and the steps before it,
 // until `deadline`.
 leaking_run findLeakingRun(const component_library &library, const std::string &path,
-                           const std::vector<step> &steps, std::chrono::steady_clock::time_point deadline);
+                           const std::vector<step> &steps, const std::vector<unsigned long> &grown,
+                           std::chrono::steady_clock::time_point deadline);
 
 // The run as a session: the prefix, then the repeated steps, with a comment saying so.
 std::string leakSession(const leaking_run &run);

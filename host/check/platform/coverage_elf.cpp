@@ -101,6 +101,20 @@ void noteNumber(long long n) {
     pendingNumbers[pendingNumberCount++] = n;
 }
 
+// Constants the code compares against, each kept once, in the order first seen.
+long long constants[1024];
+std::size_t constantCount = 0, constantsTaken = 0;
+
+void noteConstant(long long n) {
+  noteNumber(n);
+  if (n > INT_MAX || n < INT_MIN || constantCount == sizeof constants / sizeof *constants)
+    return;
+  for (std::size_t i = 0; i < constantCount; ++i)
+    if (constants[i] == n)
+      return;
+  constants[constantCount++] = n;
+}
+
 // Texts compared against (up to 64 bytes), each kept once.
 const std::size_t textSlots = 512, textBytes = 64;
 char texts[textSlots][textBytes];
@@ -343,6 +357,12 @@ std::vector<long long> takeNumbers() {
   return out;
 }
 
+std::vector<long long> takeConstants() {
+  std::vector<long long> out(constants + constantsTaken, constants + constantCount);
+  constantsTaken = constantCount;
+  return out;
+}
+
 std::vector<std::string> takeTexts() {
   std::vector<std::string> out;
   for (; textsTaken < textCount; ++textsTaken)
@@ -448,22 +468,24 @@ __attribute__((visibility("default"))) void __sanitizer_cov_pcs_init(const std::
   pcTableEnd = end;
 }
 
-#define VORN_CMP(name, T)                                                                                    \
+// A comparison's operands; in the const_ forms the first is a constant, what the code tests for.
+#define VORN_CMP(name, T, noteFirst)                                                                         \
   __attribute__((visibility("default"))) void name(T a, T b) {                                               \
     const long long x = static_cast<long long>(static_cast<std::make_signed<T>::type>(a));                   \
     const long long y = static_cast<long long>(static_cast<std::make_signed<T>::type>(b));                   \
-    noteNumber(x);                                                                                           \
+    noteFirst(x);                                                                                            \
     noteNumber(y);                                                                                           \
     noteFeature(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), x, y);                        \
   }
-VORN_CMP(__sanitizer_cov_trace_cmp1, std::uint8_t)
-VORN_CMP(__sanitizer_cov_trace_cmp2, std::uint16_t)
-VORN_CMP(__sanitizer_cov_trace_cmp4, std::uint32_t)
-VORN_CMP(__sanitizer_cov_trace_cmp8, std::uint64_t)
-VORN_CMP(__sanitizer_cov_trace_const_cmp1, std::uint8_t)
-VORN_CMP(__sanitizer_cov_trace_const_cmp2, std::uint16_t)
-VORN_CMP(__sanitizer_cov_trace_const_cmp4, std::uint32_t)
-VORN_CMP(__sanitizer_cov_trace_const_cmp8, std::uint64_t)
+VORN_CMP(__sanitizer_cov_trace_cmp1, std::uint8_t, noteNumber)
+VORN_CMP(__sanitizer_cov_trace_cmp2, std::uint16_t, noteNumber)
+VORN_CMP(__sanitizer_cov_trace_cmp4, std::uint32_t, noteNumber)
+VORN_CMP(__sanitizer_cov_trace_cmp8, std::uint64_t, noteNumber)
+VORN_CMP(__sanitizer_cov_trace_const_cmp1, std::uint8_t, noteConstant)
+VORN_CMP(__sanitizer_cov_trace_const_cmp2, std::uint16_t, noteConstant)
+VORN_CMP(__sanitizer_cov_trace_const_cmp4, std::uint32_t, noteConstant)
+VORN_CMP(__sanitizer_cov_trace_const_cmp8, std::uint64_t, noteConstant)
+#undef VORN_CMP
 #undef VORN_CMP
 
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_cmpf(float a, float b) {
@@ -481,8 +503,8 @@ __attribute__((visibility("default"))) void __sanitizer_cov_trace_switch(std::ui
                                                                          std::uint64_t *cases) {
   noteNumber(static_cast<long long>(value));
   for (std::uint64_t i = 0; i < cases[0]; ++i)
-    noteNumber(cases[1] == 64 ? static_cast<long long>(cases[2 + i])
-                              : static_cast<long long>(static_cast<std::int32_t>(cases[2 + i])));
+    noteConstant(cases[1] == 64 ? static_cast<long long>(cases[2 + i])
+                                : static_cast<long long>(static_cast<std::int32_t>(cases[2 + i])));
 }
 
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_div4(std::uint32_t) {}

@@ -12,6 +12,7 @@ bool instrumented() { return false; }
 std::size_t reachedCount() { return 0; }
 std::size_t featureCount() { return 0; }
 std::vector<long long> takeNumbers() { return {}; }
+std::vector<long long> takeConstants() { return {}; }
 std::vector<std::string> takeTexts() { return {}; }
 
 coverage_summary summarize(const std::string &) {

@@ -33,7 +33,7 @@ vorn_tally_check(hangs_at_creation FAILING creates SKIP_OTHERS PASSING loads exp
 # them all, the first one's line is matched and the others must name the same rule. A component that
 # ends the process is reported, as CRASH with the step, by every check that reaches the step (these
 # three from a life's third click, the request "clear" and numbered event 5).
-vorn_tally_check(crash_third_click FAILING ownership lifecycles soak
+vorn_tally_check(crash_third_click FAILING ownership deletion lifecycles soak
   EXPECT "^CRASH +ownership: .* at step 3: control panel '1' id 'add' text 'click'.*shortest \\(3 steps\\)")
 vorn_tally_check(exits_mid_life FAILING null-host reply-blocks ownership deletion lifecycles reloads soak
   EXPECT "^CRASH +null-host: the component ended the process with exit status 0 while delivering the request 'clear[^']*' with a null host")

@@ -56,7 +56,7 @@ public:
       if (value.toInt(n) && n >= 0 && n < count)
 #endif
         play(n);
-    } else if (command == "add" && value.length() > 0 && items.size() < 64) {
+    } else if (command == "add" && value.length() > 0 && items.size() < 16) {
       items.emplace_back(value.data());
     } else if (command == "return" && value == "items") {
       return joined().c_str();
