@@ -330,9 +330,6 @@ const int extraWindows = 8, grownWindows = 3;
 } // namespace
 
 check_result checkSoak(const check_options &o) {
-  // Finding the steps that reach a leak takes at most a quarter of the check's time, and 20 s.
-  const unsigned long shrinkSeconds = o.timeout != 0 && o.timeout / 4 < 20 ? o.timeout / 4 : 20;
-  const auto shrinkUntil = std::chrono::steady_clock::now() + std::chrono::seconds(shrinkSeconds);
   subject subj;
   check_result failure;
   if (!prepare(o, subj, failure))
@@ -453,13 +450,16 @@ check_result checkSoak(const check_options &o) {
   if (!sites.empty())
     r.detail += "; " + sites;
   // The steps that reach the leak: a run of the soak's steps that leaks when repeated, shrunk.
+  // Finding them takes at most a quarter of the check's time, and 30 s.
+  const unsigned long shrinkSeconds = o.timeout != 0 && o.timeout / 4 < 30 ? o.timeout / 4 : 30;
+  const auto shrinkUntil = std::chrono::steady_clock::now() + std::chrono::seconds(shrinkSeconds);
   const leaking_run run = findLeakingRun(library, o.path, replay.make(done), replay.grown(), shrinkUntil);
   if (run.found) {
     r.detail +=
         "; shortest run that leaks when repeated 32 times after " +
         counted(run.prefix.size(), "step", "steps") + " of the soak" +
         (run.prefix.empty() || run.prefix.size() > 8 ? std::string() : " (" + describe(run.prefix) + ")") +
-        " (" + growth(run.before, run.after) + "): " + describe(run.repeated);
+        " (its own blocks: " + growth(own(run.before), own(run.after)) + "): " + describe(run.repeated);
     r.session = leakSession(run);
     const std::string saved = saveFailure(o, "soak", r.session);
     if (!saved.empty())

@@ -50,10 +50,8 @@ public:
     {
       hostile_host host;
       noteActivity(where + "creating the component");
-      component_handle component = createGuarded(library_, &host, o_.path.c_str());
-      if (component == nullptr)
+      if (!host.create(library_, o_.path))
         return false;
-      host.attach(std::move(component));
       host.keepReplies = true;
       fresh = learn(host) || fresh;
       for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -163,8 +161,7 @@ private:
     bool fresh = learnPanels(host.panels(), inputs_);
     const bool sent = learnFromTranscript(host.transcript(), inputs_);
     const bool values = (properties && learnFromProperties(host.panels(), inputs_)) || sent;
-    host.clearTranscript();
-    host.ledger().clearBreaches();
+    host.verdict(std::string()); // learning: the checks judge the rules
     return fresh || (values && !coverage::instrumented());
   }
 

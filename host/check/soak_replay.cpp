@@ -18,8 +18,7 @@ const int repetitions = 32;
 void playQuietly(hostile_host &host, const step &s, const char *what) {
   noteActivity(std::string(what) + describe(s));
   host.play(s);
-  host.clearTranscript();
-  host.ledger().clearBreaches();
+  host.verdict(std::string()); // the soak judged the rules; here only the heap counts
 }
 
 // Whether repeating `repeated` after `prefix` on one component grows the heap: one repetition
@@ -30,10 +29,8 @@ bool leaksOnRepeat(const component_library &library, const std::string &path, co
   if (repeated.empty())
     return false;
   hostile_host host;
-  component_handle component = createGuarded(library, &host, path.c_str());
-  if (component == nullptr)
+  if (!host.create(library, path))
     return false;
-  host.attach(std::move(component));
   for (const step &s : prefix)
     playQuietly(host, s, "replaying the soak: ");
   for (const step &s : repeated)
@@ -48,7 +45,8 @@ bool leaksOnRepeat(const component_library &library, const std::string &path, co
     *before = start;
   if (after)
     *after = end;
-  return end.blocks > start.blocks || end.bytes > start.bytes;
+  // The component's own blocks: what the host keeps of its texts is not its leak.
+  return end.componentBlocks > start.componentBlocks || end.componentBytes > start.componentBytes;
 }
 
 std::vector<step> slice(const std::vector<step> &steps, std::size_t from, std::size_t to) {
