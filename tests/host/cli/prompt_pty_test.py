@@ -35,7 +35,9 @@ class Prompt:
     """vorn-host run LIBRARY on a terminal; with `plain`, its output goes to a pipe instead, so that it
     reads plain lines (the terminal, on standard input only, still turns Ctrl-C into SIGINT)."""
 
-    def __init__(self, host, library, folder, plain=False):
+    def __init__(self, host, library, folder, plain=False, editing=True):
+        # Keys are read by a line editor only on a terminal, and only where vorn-host has one.
+        self.editing = editing and not plain
         if plain:
             self.fd, terminal = pty.openpty()
             reader, writer = os.pipe()
@@ -85,7 +87,7 @@ class Prompt:
         """Writes `keys` to the terminal once the line editor reads it key by key. The editor shows its
         prompt before it leaves the terminal's line mode, and keys that arrive in line mode are taken
         by the terminal itself (a Ctrl-D becomes an end of line the editor never sees)."""
-        if self.output == self.fd:  # with line editing
+        if self.editing:
             deadline = time.monotonic() + BOUND
             while termios.tcgetattr(self.fd)[3] & termios.ICANON:
                 if time.monotonic() > deadline:
@@ -101,7 +103,7 @@ class Prompt:
     def interrupt(self, typed):
         """Types `typed` with no Enter, then Ctrl-C; returns what the prompt showed before it asks again."""
         self.type(typed)
-        if typed and self.output == self.fd:
+        if typed and self.editing:
             self.wait_for(typed)  # the line editor has the keys; plain, the terminal holds the line
         self.type(b"\x03")
         return self.wait_for(PROMPT).replace(b"\r\n", b"\n")
@@ -143,7 +145,7 @@ def main():
 
 
 def drive(host, library, other, folder, editing):
-    p = Prompt(host, library, folder)
+    p = Prompt(host, library, folder, editing=editing)
     expect(b"How to read the transcript" in p.seen, "the legend is not shown at the start", p)
 
     shown = p.step(b"evnt 1 1 click")
@@ -190,12 +192,12 @@ def drive(host, library, other, folder, editing):
     expect(status == 1, "exit status %s, expected 1" % status, p)
 
     for plain in (False, True):
-        interrupted(host, os.path.join(folder, "unchanged.so"), folder, plain)
+        interrupted(host, os.path.join(folder, "unchanged.so"), folder, plain, editing)
 
 
-def interrupted(host, library, folder, plain):
+def interrupted(host, library, folder, plain, editing):
     """Ctrl-C drops the line being typed, the prompt goes on; Ctrl-D ends it with AS and the summary."""
-    p = Prompt(host, library, folder, plain)
+    p = Prompt(host, library, folder, plain, editing)
     mode = "without line editing" if plain else "at the terminal"
     shown = p.interrupt(b"event 1 1 cl")
     expect(b">>" not in shown and b"--" not in shown, "Ctrl-C %s carried out the line typed" % mode, p)

@@ -3,7 +3,8 @@
 access): the crash is watched as every call into the component is, so the prompt names it and where it
 was, gives the summary and ends with status 1, instead of dying without a word.
 
-usage: prompt_reload_fault_test.py VORN_HOST FAULTY_LIBRARY LAYOUT_DIR
+usage: prompt_reload_fault_test.py VORN_HOST FAULTY_LIBRARY LAYOUT_DIR EDITING
+EDITING is 1 where vorn-host reads its prompt through the line editor, else 0.
 FAULTY_LIBRARY arms the fault on numbered event 17 (tests/host/faulty: crashes_at_unload_after_17)."""
 import os
 import sys
@@ -13,8 +14,8 @@ from prompt_pty_test import Prompt, expect  # noqa: E402
 
 
 def main():
-    host, library, layouts = sys.argv[1], sys.argv[2], sys.argv[3]
-    p = Prompt(host, library, layouts)
+    host, library, layouts, editing = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1"
+    p = Prompt(host, library, layouts, editing=editing)
     p.step(b"numbered 17")
     status = p.finish(b"reload\r")
     seen = p.seen.replace(b"\r\n", b"\n")

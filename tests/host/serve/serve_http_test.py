@@ -192,7 +192,9 @@ class Hostile(ServedVantrel):
                 pass
         finally:
             s.close()
-        self.assertLess(sent, 32 * 1024 * 1024)  # what the socket buffers held, not 200 MB
+        # The server stopped reading before the end: how much earlier depends on the machine's load (a few
+        # MB idle, 72 MB seen beside a full CI run); that it held none of it is the resident bound below.
+        self.assertLess(sent, 200 * 1024 * 1024)
         self.assertIn(b" 413 ", answer.split(b"\r\n", 1)[0])
         self.assertLess(resident_kb(self.serve.proc.pid) - before, 16 * 1024)
 
