@@ -167,10 +167,11 @@ check_result checkLifecycles(const check_options &o) {
   const component_library &library = subj.library;
   const std::vector<step> steps = everyKindAndMode(subj.inputs);
   std::optional<check_result> broken;
-  unsigned long lived = 0;
+  unsigned long lived = 0, livedGiven = 0; // what was done, for the report: a failure stops early
   auto life = [&](bool given) {
     hostile_host host;
     const std::string name = "life " + std::to_string(++lived);
+    livedGiven += given ? 1 : 0;
     noteActivity(name + ": creating the component");
     if (!host.create(library, o.path))
       return false;
@@ -185,7 +186,7 @@ check_result checkLifecycles(const check_options &o) {
   };
   const unsigned long given = std::min(o.cycles, livesWithInputs);
   auto exercised = [&] {
-    return std::to_string(lived) + " lives, " + std::to_string(given + 2) + " of them given " +
+    return counted(lived, "life", "lives") + ", " + std::to_string(livedGiven) + " of them given " +
            counted(steps.size(), "step", "steps");
   };
   for (int i = 0; i < 2; ++i) {

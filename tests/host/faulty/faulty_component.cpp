@@ -258,8 +258,9 @@ const fault faults[] = {
     {"leaks_on_first_use", moment::numbered_event, nullptr,
      [](occasion &) {
        // Kept by a static that nothing frees: a block left by every load in which a component was used.
+       // Its address goes out through the volatile pointer, so that an optimiser keeps the block.
        static const vorn_string *prefix = new vorn_string("a numbered event longer than a short text");
-       (void)prefix;
+       lost = const_cast<vorn_string *>(prefix);
      }},
     {"leaks_per_event", moment::numbered_event, nullptr,
      [](occasion &o) {
