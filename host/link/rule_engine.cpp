@@ -40,11 +40,14 @@ std::string commandOf(const void *data, int type) {
   return text;
 }
 
-// Two poison bytes in a row are never UTF-8: only a read of a poisoned answer puts them in a command.
+// A run of poisoned bytes is what a read of a handed-back answer puts in a command. Texts are 8-bit,
+// so a short run may be the component's own (0xDD is a Latin-1 letter): only a long one is judged.
+const std::size_t poison_run = 8;
 bool carriesPoison(const std::string &text) {
   const char poison = static_cast<char>(ownership_ledger::poison);
-  for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == poison && text[i + 1] == poison)
+  std::size_t run = 0;
+  for (char c : text)
+    if ((run = c == poison ? run + 1 : 0) == poison_run)
       return true;
   return false;
 }

@@ -61,7 +61,8 @@ const std::size_t featureSlots = 1u << 16;
 std::uint64_t features[featureSlots];
 std::size_t featureTotal = 0;
 
-void noteFeature(std::uintptr_t pc, long long a, long long b) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void noteFeature(std::uintptr_t pc, long long a, long long b) {
   if (featureTotal * 2 >= featureSlots)
     return;
   const unsigned long long up = static_cast<unsigned long long>(a) - static_cast<unsigned long long>(b);
@@ -105,7 +106,8 @@ void noteNumber(long long n) {
 long long constants[1024];
 std::size_t constantCount = 0, constantsTaken = 0;
 
-void noteConstant(long long n) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void noteConstant(long long n) {
   noteNumber(n);
   if (n > INT_MAX || n < INT_MIN || constantCount == sizeof constants / sizeof *constants)
     return;
@@ -138,21 +140,24 @@ std::size_t boundedLength(const char *s, std::size_t max) {
   return n;
 }
 
-void noteTexts(std::uintptr_t caller, const void *a, const void *b, std::size_t n) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void noteTexts(std::uintptr_t caller, const void *a, const void *b, std::size_t n) {
   if (!inLibrary(caller))
     return;
   noteText(a, n);
   noteText(b, n);
 }
 
-void noteStrings(std::uintptr_t caller, const char *a, const char *b, std::size_t max) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void noteStrings(std::uintptr_t caller, const char *a, const char *b, std::size_t max) {
   if (!inLibrary(caller) || a == nullptr || b == nullptr)
     return;
   noteText(a, boundedLength(a, std::min(max, textBytes)));
   noteText(b, boundedLength(b, std::min(max, textBytes)));
 }
 
-int compareBytes(const void *a, const void *b, std::size_t n) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] int compareBytes(const void *a, const void *b, std::size_t n) {
   const unsigned char *x = static_cast<const unsigned char *>(a), *y = static_cast<const unsigned char *>(b);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) { // a word at a time up to the first difference
@@ -168,7 +173,8 @@ int compareBytes(const void *a, const void *b, std::size_t n) {
   return 0;
 }
 
-int compareStrings(const char *a, const char *b, std::size_t n) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] int compareStrings(const char *a, const char *b, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (x != y)
@@ -180,7 +186,8 @@ int compareStrings(const char *a, const char *b, std::size_t n) {
 }
 
 // The first trace-pc call tells what its call instructions look like, for counting them.
-void learnCall(std::uintptr_t ret) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void learnCall(std::uintptr_t ret) {
 #if defined(__x86_64__) || defined(__i386__)
   const unsigned char *r = reinterpret_cast<const unsigned char *>(ret);
   std::int32_t rel = 0;
@@ -197,7 +204,8 @@ void learnCall(std::uintptr_t ret) {
 #endif
 }
 
-void reached(std::uintptr_t pc) {
+// Used by the callbacks below, which a sanitizer build leaves to its own runtime.
+[[maybe_unused]] void reached(std::uintptr_t pc) {
   ranCode = true;
   addPlace(pc);
 }

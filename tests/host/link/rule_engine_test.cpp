@@ -224,10 +224,17 @@ TEST(RuleEngine, EachFaultIsABreachOfItsRule) {
       {"a command carrying bytes of an answer read after its hand-back",
        [](fake_heap &, vorn_client_callback *h, void *, int t) -> void * {
          if (t == vorn_msg_numbered_event)
-           send(h, "TP 'text=\xDD\xDD\xDD' '1' 'total'");
+           send(h, "TP 'text=\xDD\xDD\xDD\xDD\xDD\xDD\xDD\xDD' '1' 'total'");
          return nullptr;
        },
        nothingAtDeletion, protocol_rule::answer_not_read_after},
+      {"a command holding the poison's byte as a letter of its own",
+       [](fake_heap &, vorn_client_callback *h, void *, int t) -> void * {
+         if (t == vorn_msg_numbered_event)
+           send(h, "TP 'text=\xDD\xDD and \xDD\xDD\xDD' '1' 'total'");
+         return nullptr;
+       },
+       nothingAtDeletion, std::nullopt},
   };
   for (const engine_case &c : cases) {
     const std::optional<breach> b = firstBreach(c);
