@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 
 #include "control_record.h"
 #include "host_commands.h"
@@ -116,10 +117,25 @@ void *host_link::deliver(void *data, int type, std::optional<std::string> shown,
   return result;
 }
 
+namespace {
+// A parsed event text in storage zeroed first, so that its copy in the lent record holds no
+// uninitialised byte (padding, parts a short text leaves unset): the record is checksummed to see
+// writes into it.
+struct zeroed_message {
+  explicit zeroed_message(const char *text) : message(*new (storage) script_message(text)) {}
+  ~zeroed_message() { message.~script_message(); }
+  zeroed_message(const zeroed_message &) = delete;
+  zeroed_message &operator=(const zeroed_message &) = delete;
+  alignas(script_message) unsigned char storage[sizeof(script_message)] = {};
+  script_message &message;
+};
+} // namespace
+
 void host_link::controlEvent(const std::string &panel, const std::string &id, const std::string &eventText) {
   // Built as the real host builds it: the event text parsed into the shared record, alive for the call.
   // The record, the parsed text and the ids are lent in one piece, taken back when the call returns.
-  script_message parsed(eventText.c_str());
+  zeroed_message zeroed(eventText.c_str());
+  const script_message &parsed = zeroed.message;
   const std::size_t textBytes = parsed.buffer ? eventText.size() + 1 : 0;
   const std::size_t bytes =
       sizeof(control_record) + sizeof(script_message) + panel.size() + id.size() + 2 + textBytes;

@@ -172,7 +172,8 @@ pid_t forkTied(bool sameNamespace) {
   const pid_t child = fork();
   if (child == 0) {
 #ifdef __linux__
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || (sameNamespace && getppid() != parent))
+    if (prctl(PR_SET_PDEATHSIG, static_cast<unsigned long>(SIGKILL), 0UL, 0UL, 0UL) != 0 ||
+        (sameNamespace && getppid() != parent))
       _exit(121);
 #else
     (void)parent;
@@ -300,7 +301,7 @@ int handChannel(int control, const std::string &token) {
     }
     _exit(first > 0 && WIFEXITED(w) ? WEXITSTATUS(w) : 123);
   }
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  prctl(PR_SET_CHILD_SUBREAPER, 1UL, 0UL, 0UL, 0UL);
 #endif
   supervise(o, job, control, output, status, true);
 }
@@ -387,7 +388,8 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     return end;
   }
 #ifdef __linux__
-  static const bool reaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0; // for what a killed keeper leaves
+  static const bool reaper =
+      prctl(PR_SET_CHILD_SUBREAPER, 1UL, 0UL, 0UL, 0UL) == 0; // for what a killed keeper leaves
   (void)reaper;
 #endif
   noteActivity("");
