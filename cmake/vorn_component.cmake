@@ -152,6 +152,11 @@ function(vorn_add_checked_copy component out)
   if(WIN32 OR APPLE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
+  # A sanitizer build's host leaves the coverage callbacks to the sanitizer runtime, which need not
+  # have them all: its components are checked as built, their coverage unknown.
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    return()
+  endif()
   set(copy ${component}_checked)
   if(TARGET ${copy})
     set(${out} ${copy} PARENT_SCOPE)
