@@ -393,7 +393,17 @@ std::uint64_t blockStamp(const void *block, std::size_t &size) {
 
 bool knowsEveryBlock() {
 #if defined(VORN_PROBE_MALLOC)
-  return true;
+  // Only while the replaced malloc is the one called: a tool that puts its own allocator in front of
+  // the program's (valgrind does) leaves the table without the component's blocks.
+  static const bool replaced = [] {
+    void *(*volatile call)(std::size_t) = &std::malloc;
+    void *block = call(24);
+    std::size_t size = 0;
+    const bool known = blockStamp(block, size) != 0;
+    std::free(block);
+    return known;
+  }();
+  return replaced;
 #else
   return false; // a sanitizer's malloc blocks are not in the table
 #endif
