@@ -29,8 +29,9 @@ all_gone() {
 "$checker" check "$library" --path "$scratch" --only creates >/dev/null
 all_gone "a normal finish"
 
+# The timeout leaves the component time to start its grandchild even on a loaded machine.
 touch "$scratch/hang"
-"$checker" check "$library" --path "$scratch" --only creates --timeout 1 >/dev/null
+"$checker" check "$library" --path "$scratch" --only creates --timeout 5 >/dev/null
 all_gone "a timeout"
 
 if [ "${4:-}" != fallback ]; then
