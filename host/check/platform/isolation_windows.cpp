@@ -1,7 +1,9 @@
 // Windows: a job runs in this program started again (check --job NAME --job-input FILE --result-file
 // FILE), which writes its framed end to the result file, sealed with a token it asks the checker for
 // only once its work is done (through memory shared with the checker: a mapping named after the
-// result file); an end without that token is not taken. Its standard output and error go to a
+// result file); an end without that token is not taken. What a forked job would inherit of the
+// run, the inputs explored once for every check, goes with the job's input, so that no job explores
+// again. Its standard output and error go to a
 // temporary file when captured, read back head and tail. Its last activity and verdict are kept in
 // the shared memory too, so that they survive however it ends: a crash, an exit, an abort. It runs in
 // a job object killed on close, so nothing it starts outlives the checker or its time.
@@ -13,10 +15,12 @@
 #include <iterator>
 #include <vector>
 
+#include "check/explore.h"
 #include "check/jobs.h"
 #include "check/kept_output.h"
 #include "check/platform/guarded_pages.h"
 #include "check/platform/isolation.h"
+#include "check/record_fields.h"
 
 namespace vorn_host {
 namespace check {
@@ -111,7 +115,11 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
     end.words = "could not be started: no file of this program or no temporary file";
     return end;
   }
-  std::ofstream(inputFile, std::ios::binary) << job.input;
+  std::string input;
+  putField(input, job.input);
+  if (const input_vocabulary *shared = sharedInputs())
+    putField(input, shared->serialize());
+  std::ofstream(inputFile, std::ios::binary) << input;
   // The job's notes, made once it exists (its process id names them) and before it runs.
   HANDLE sharedNotes = nullptr;
   char *seen = nullptr;
@@ -241,8 +249,21 @@ int serveJob(const check_options &o) {
       notes = static_cast<char *>(view); // kept mapped until the process ends
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(endOnCrash);
-  const apart_job job{o.job, readFile(o.jobInput)};
-  const std::string framed = runJobFramed(o, job);
+  const std::string input = readFile(o.jobInput);
+  std::size_t at = 0;
+  apart_job job{o.job, std::string()};
+  std::string shared;
+  std::size_t sharedAt = 0;
+  input_vocabulary inputs;
+  std::string framed;
+  if (!takeField(input, at, job.input)) {
+    putField(framed, "exception");
+    putField(framed, "the job's input file " + o.jobInput + " is not whole");
+  } else {
+    if (takeField(input, at, shared) && inputs.deserialize(shared, sharedAt))
+      shareInputs(inputs);
+    framed = runJobFramed(o, job);
+  }
   std::fflush(nullptr);
   if (notes == ownNotes)
     return 2; // no checker to ask for the token
