@@ -119,7 +119,7 @@ void *host_link::deliver(void *data, int type, std::optional<std::string> shown,
 
 namespace {
 // A parsed event text in storage zeroed first, so that its copy in the lent record holds no
-// uninitialised byte (padding, parts a short text leaves unset): the record is checksummed to see
+// uninitialised byte (padding, parts a short text leaves unset): the record is compared with its copy to see
 // writes into it.
 struct zeroed_message {
   explicit zeroed_message(const char *text) : message(*new (storage) script_message(text)) {}

@@ -15,13 +15,7 @@ namespace {
 std::size_t thisThread() { return std::hash<std::thread::id>()(std::this_thread::get_id()); }
 
 // FNV-1a over the bytes: a write into a lent text changes it.
-std::uint64_t checksum(const void *p, std::size_t n) {
-  const unsigned char *b = static_cast<const unsigned char *>(p);
-  std::uint64_t h = 1469598103934665603ull;
-  for (std::size_t i = 0; i < n; ++i)
-    h = (h ^ b[i]) * 1099511628211ull;
-  return h;
-}
+std::string bytesOf(const void *p, std::size_t n) { return std::string(static_cast<const char *>(p), n); }
 
 std::string address(const void *p) {
   char text[32];
@@ -44,12 +38,8 @@ std::string commandOf(const void *data, int type) {
 // so a short run may be the component's own (0xDD is a Latin-1 letter): only a long one is judged.
 const std::size_t poison_run = 8;
 bool carriesPoison(const std::string &text) {
-  const char poison = static_cast<char>(ownership_ledger::poison);
-  std::size_t run = 0;
-  for (char c : text)
-    if ((run = c == poison ? run + 1 : 0) == poison_run)
-      return true;
-  return false;
+  static const std::string run(poison_run, static_cast<char>(ownership_ledger::poison));
+  return text.find(run) != std::string::npos;
 }
 
 } // namespace
@@ -142,7 +132,7 @@ void rule_engine::answered() { memory_->componentRuns(depth_ > 0 || phase_ != ph
 char *rule_engine::lendText(const char *text, std::size_t length, const std::string &what) {
   char *copy = static_cast<char *>(memory_->lend(length + 1));
   std::memcpy(copy, text, length + 1);
-  lent_.push_back({copy, length + 1, checksum(copy, length + 1), what, depth_ + 1,
+  lent_.push_back({copy, length + 1, bytesOf(copy, length + 1), what, depth_ + 1,
                    protocol_rule::texts_not_read_after, nullptr});
   return copy;
 }
@@ -150,21 +140,22 @@ char *rule_engine::lendText(const char *text, std::size_t length, const std::str
 void *rule_engine::lendRecord(std::size_t bytes, const std::string &what) {
   void *storage = memory_->lend(bytes);
   std::memset(storage, 0, bytes);
-  lent_.push_back({storage, bytes, 0, what, depth_ + 1, protocol_rule::texts_not_read_after, nullptr});
+  lent_.push_back(
+      {storage, bytes, std::string(), what, depth_ + 1, protocol_rule::texts_not_read_after, nullptr});
   return storage;
 }
 
 void rule_engine::watchLent(void *storage) {
   for (lent &l : lent_)
     if (l.storage == storage)
-      l.sum = checksum(l.storage, l.bytes);
+      l.original = bytesOf(l.storage, l.bytes);
 }
 
 char *rule_engine::lendAnswer(char *ledgerText, const std::string &command) {
   const std::size_t bytes = std::strlen(ledgerText) + 1;
   char *copy = static_cast<char *>(memory_->lend(bytes));
   std::memcpy(copy, ledgerText, bytes);
-  lent_.push_back({copy, bytes, checksum(copy, bytes), "the answer to " + command, -1,
+  lent_.push_back({copy, bytes, bytesOf(copy, bytes), "the answer to " + command, -1,
                    protocol_rule::answer_not_read_after, ledgerText});
   return copy;
 }
@@ -189,7 +180,7 @@ void rule_engine::takeBackAnswers() {
 }
 
 void rule_engine::check(const lent &l, const std::string &when) {
-  if (checksum(l.storage, l.bytes) != l.sum)
+  if (l.original.size() == l.bytes && std::memcmp(l.storage, l.original.data(), l.bytes) != 0)
     ledger_.breach(protocol_rule::host_texts_unwritten,
                    "wrote into " + l.what + ", which the host owns (seen " + when + ")");
 }

@@ -59,7 +59,7 @@ public:
   char *lendText(const char *text, std::size_t length, const std::string &what);
   // Storage for a record the host builds for the current call (filled by the caller, then watched).
   void *lendRecord(std::size_t bytes, const std::string &what);
-  void watchLent(void *storage); // the record is filled: its checksum is taken now
+  void watchLent(void *storage); // the record is filled: its bytes are kept now
 
   // A TG or XI answer: the ledger's text is lent as a copy until handed back. The copy is returned.
   char *lendAnswer(char *ledgerText, const std::string &command);
@@ -93,7 +93,7 @@ private:
   struct lent {
     void *storage;
     std::size_t bytes;
-    std::uint64_t sum;
+    std::string original; // its bytes as lent, to see a write into it
     std::string what;
     int depth;          // the call it is lent for; -1: an answer, until handed back
     protocol_rule rule; // what a read after taking it back breaks
