@@ -9,7 +9,8 @@
 namespace vorn_host {
 namespace check {
 
-// `bytes` of fresh, writable storage in pages of its own; null when none could be mapped.
+// `bytes` of writable storage in pages of its own (not cleared: pages retired long ago may be opened
+// again); null when none could be mapped.
 void *guardedBlock(std::size_t bytes);
 // Makes the pages of a block unreadable; a later access faults as a breach of `rule` (a rule's name,
 // in static storage). The last few hundred stay reserved so that a late read faults; older ones are

@@ -1,4 +1,4 @@
-// The three calls each platform gives the guarded pages (guarded_ring.cpp keeps the bookkeeping).
+// The calls each platform gives the guarded pages (guarded_ring.cpp keeps the bookkeeping).
 #ifndef VORN_HOST_CHECK_GUARDED_PAGES_PLATFORM_H
 #define VORN_HOST_CHECK_GUARDED_PAGES_PLATFORM_H
 
@@ -12,6 +12,7 @@ namespace pages {
 // arms what recognises a fault in retired pages, where the platform needs that.
 void *map(std::size_t length);
 void forbid(void *start, std::size_t length); // no access from now on
+void allow(void *start, std::size_t length);  // readable and writable again
 void unmap(void *start, std::size_t length);
 std::size_t size(); // of one page
 

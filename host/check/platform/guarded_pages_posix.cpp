@@ -60,6 +60,8 @@ void *map(std::size_t length) {
 
 void forbid(void *start, std::size_t length) { mprotect(start, length, PROT_NONE); }
 
+void allow(void *start, std::size_t length) { mprotect(start, length, PROT_READ | PROT_WRITE); }
+
 void unmap(void *start, std::size_t length) { munmap(start, length); }
 
 std::size_t size() {

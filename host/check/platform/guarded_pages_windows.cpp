@@ -17,6 +17,11 @@ void forbid(void *start, std::size_t length) {
   VirtualProtect(start, length, PAGE_NOACCESS, &old);
 }
 
+void allow(void *start, std::size_t length) {
+  DWORD old = 0;
+  VirtualProtect(start, length, PAGE_READWRITE, &old);
+}
+
 void unmap(void *start, std::size_t) { VirtualFree(start, 0, MEM_RELEASE); }
 
 std::size_t size() { return 4096; }
