@@ -1,6 +1,7 @@
 # Under AddressSanitizer and UndefinedBehaviorSanitizer: every test program and session run (a
-# sanitized vorn-host loading a sanitized component library), then the conformance checks with the
-# soak: a million randomised events and ten thousand create/delete cycles, side by side.
+# sanitized vorn-host loading a sanitized component library), then the conformance checks with a
+# million randomised events (four soaks of a quarter million, seeds 1 to 4) and ten thousand
+# create/delete cycles, side by side.
 # cores: 6
 set -euo pipefail
 cmake --preset asan >/dev/null
@@ -45,20 +46,26 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 logs=build/asan/checks
 rm -rf "$logs"
 mkdir -p "$logs"
-# One check on its own, with no time limit (the soak's million events take minutes here). The
-# component's diagnostics go to standard error: kept in CHECK.stderr, shown only when it failed.
+# One check on its own, with no time limit (a soak of a quarter million events takes minutes here).
+# The component's diagnostics go to standard error: kept in LOG.stderr, shown only when it failed.
 check_alone() {
-  if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --only "$1" --timeout 0 \
-    --events 1000000 --cycles 10000 2>"$logs/$1.stderr"; then
-    tail -n 80 "$logs/$1.stderr"
+  local log=$1
+  shift
+  if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --timeout 0 --cycles 10000 "$@" \
+    2>"$logs/$log.stderr"; then
+    tail -n 80 "$logs/$log.stderr"
     return 1
   fi
 }
 # Left out: reloads, whose heap figures grow under ASan+UBSan by about a kilobyte every fifteen loads
 # of Vantrel (not of AlarmPanel or the tally, and not in the other builds), not yet explained.
 checks=$(build/asan/host/cli/vorn-host check --list | sed -n 's/^\([a-z-]*\): .*/\1/p' | grep -v '^reloads$')
-for check in $checks; do
-  pool "$logs/$check.log" check_alone "$check"
+# The soaks first: they take longest.
+for seed in 1 2 3 4; do
+  pool "$logs/soak-$seed.log" check_alone "soak-$seed" --only soak --events 250000 --seed "$seed"
+done
+for check in $(grep -v '^soak$' <<<"$checks"); do
+  pool "$logs/$check.log" check_alone "$check" --only "$check"
 done
 pool_wait
 cat "$logs"/*.log
