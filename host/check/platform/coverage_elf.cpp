@@ -1,7 +1,6 @@
 // ELF: the sanitizer coverage callbacks, the comparisons a component calls, and the library's places
 // and functions read from its file. Nothing here allocates while the component runs: the tables are
 // fixed, so the heap the checks measure is the component's alone.
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
@@ -11,13 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <type_traits>
 
 #include "check/coverage.h"
+#include "check/platform/elf_symbols.h"
 
 namespace vorn_host {
 namespace check {
@@ -271,52 +269,17 @@ struct function_symbol {
   std::string name;
 };
 
-template <typename Ehdr, typename Shdr, typename Sym, unsigned char (*typeOf)(unsigned char)>
-void readFunctions(const std::string &image, std::vector<function_symbol> &out) {
-  auto fits = [&](std::size_t offset, std::size_t size) {
-    return offset <= image.size() && size <= image.size() - offset;
-  };
-  if (!fits(0, sizeof(Ehdr)))
-    return;
-  Ehdr eh;
-  std::memcpy(&eh, image.data(), sizeof eh);
-  if (eh.e_shentsize != sizeof(Shdr) || !fits(eh.e_shoff, std::size_t(eh.e_shnum) * sizeof(Shdr)))
-    return;
-  for (unsigned i = 0; i < eh.e_shnum; ++i) {
-    Shdr sh;
-    std::memcpy(&sh, image.data() + eh.e_shoff + i * sizeof(Shdr), sizeof sh);
-    if (sh.sh_type != SHT_SYMTAB || sh.sh_link >= eh.e_shnum || sh.sh_entsize != sizeof(Sym) ||
-        !fits(sh.sh_offset, sh.sh_size))
-      continue;
-    Shdr strings;
-    std::memcpy(&strings, image.data() + eh.e_shoff + sh.sh_link * sizeof(Shdr), sizeof strings);
-    if (!fits(strings.sh_offset, strings.sh_size))
-      continue;
-    for (std::size_t at = 0; at + sizeof(Sym) <= sh.sh_size; at += sizeof(Sym)) {
-      Sym s;
-      std::memcpy(&s, image.data() + sh.sh_offset + at, sizeof s);
-      if (typeOf(s.st_info) != STT_FUNC || s.st_size == 0 || s.st_name >= strings.sh_size)
-        continue;
-      const char *name = image.data() + strings.sh_offset + s.st_name;
-      out.push_back({static_cast<std::uintptr_t>(s.st_value), static_cast<std::uintptr_t>(s.st_size),
-                     std::string(name, boundedLength(name, strings.sh_size - s.st_name))});
-    }
-  }
-}
-
-unsigned char type64(unsigned char i) { return ELF64_ST_TYPE(i); }
-unsigned char type32(unsigned char i) { return ELF32_ST_TYPE(i); }
-
+// The library's functions with their code (sized), demangled, by their start in the file.
 std::vector<function_symbol> functionsOf(const std::string &file) {
   std::vector<function_symbol> out;
-  std::ifstream in(file, std::ios::binary);
-  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0)
-    return out;
-  if (image[EI_CLASS] == ELFCLASS64)
-    readFunctions<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, type64>(image, out);
-  else
-    readFunctions<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, type32>(image, out);
+  std::vector<elf_symbol> symbols;
+  std::string error;
+  if (!elfSymbols(file, symbol_table::full, symbols, error))
+    return out; // a stripped library: its places are counted, its functions are not known
+  for (const elf_symbol &s : symbols)
+    if (s.type == STT_FUNC && s.size != 0)
+      out.push_back(
+          {static_cast<std::uintptr_t>(s.value), static_cast<std::uintptr_t>(s.size), demangledName(s.name)});
   std::sort(out.begin(), out.end(),
             [](const function_symbol &a, const function_symbol &b) { return a.start < b.start; });
   return out;
@@ -333,14 +296,6 @@ bool ownCode(const std::string &name) {
     if (name.compare(0, std::strlen(o), o) == 0)
       return false;
   return true;
-}
-
-std::string demangled(const std::string &name) {
-  int status = 0;
-  char *d = abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
-  std::string out = status == 0 && d != nullptr ? d : name;
-  std::free(d);
-  return out;
 }
 
 } // namespace
@@ -389,9 +344,6 @@ coverage_summary summarize(const std::string &file) {
   std::vector<std::uintptr_t> all = allPlaces();
   // Functions: those holding an instrumented place, and of them those with a place reached.
   const std::vector<function_symbol> functions = functionsOf(file);
-  std::vector<std::string> names(functions.size());
-  for (std::size_t i = 0; i < functions.size(); ++i)
-    names[i] = demangled(functions[i].name);
   std::map<std::size_t, bool> touched; // function index: reached
   auto functionAt = [&](std::uintptr_t pc) -> long {
     const std::uintptr_t offset = pc - loadBias - 1; // a return address follows its call
@@ -405,7 +357,7 @@ coverage_summary summarize(const std::string &file) {
   std::vector<std::uintptr_t> own;
   for (std::uintptr_t pc : all) {
     const long f = functionAt(pc);
-    if (f >= 0 && !ownCode(names[static_cast<std::size_t>(f)]))
+    if (f >= 0 && !ownCode(functions[static_cast<std::size_t>(f)].name))
       continue;
     own.push_back(pc);
     if (f >= 0)
@@ -422,7 +374,7 @@ coverage_summary summarize(const std::string &file) {
     if (t.second)
       ++s.functionsReached;
     else
-      never.insert(names[t.first]);
+      never.insert(functions[t.first].name);
   }
   s.neverReached.assign(never.begin(), never.end());
   if (all.empty())
