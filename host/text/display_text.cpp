@@ -1,41 +1,11 @@
 #include "text/display_text.h"
 
 #include "text/json_text.h"
+#include "text/utf8.h"
 
 namespace vorn_host {
 
 namespace {
-// Decodes one UTF-8 character at `at`; returns its length, 0 when malformed.
-std::size_t decode(std::string_view s, std::size_t at, char32_t &cp) {
-  const auto b0 = static_cast<unsigned char>(s[at]);
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  std::size_t length;
-  char32_t least;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2, least = 0x80, cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3, least = 0x800, cp = b0 & 0x0F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4, least = 0x10000, cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (at + length > s.size())
-    return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[at + i]);
-    if ((b & 0xC0) != 0x80)
-      return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 bool holdsHighByte(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80)
@@ -69,7 +39,7 @@ const range wide[] = {{0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF}, 
 bool isUtf8(std::string_view bytes) {
   char32_t cp;
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t n = decode(bytes, i, cp);
+    const std::size_t n = decodeUtf8(bytes, i, cp);
     if (n == 0)
       return false;
     i += n;
@@ -85,7 +55,7 @@ std::size_t displayColumns(std::string_view shown) {
   std::size_t columns = 0;
   char32_t cp;
   for (std::size_t i = 0; i < shown.size();) {
-    std::size_t n = decode(shown, i, cp);
+    std::size_t n = decodeUtf8(shown, i, cp);
     if (n == 0) { // not UTF-8 after all: a byte a column, as displayText would show it
       ++columns, ++i;
       continue;

@@ -1,44 +1,35 @@
 #include "text/json_text.h"
 
+#include "text/utf8.h"
+
 namespace vorn_host {
 
 std::string utf8Text(std::string_view bytes) {
   std::string utf8;
   utf8.reserve(bytes.size());
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      utf8 += c;
-    } else {
-      utf8 += static_cast<char>(0xC0 | (byte >> 6));
-      utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-  }
+  for (char c : bytes)
+    appendUtf8(utf8, static_cast<unsigned char>(c));
   return utf8;
 }
 
 bool bytesFromUtf8(std::string_view text, std::string &bytes, std::string &error) {
   bytes.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b == 0) {
+  char32_t cp = 0;
+  for (std::size_t i = 0, n = 0; i < text.size(); i += n) {
+    n = decodeUtf8(text, i, cp);
+    if (n == 0) {
+      error = "the text is not valid UTF-8";
+      return false;
+    }
+    if (cp == 0) {
       error = "the text holds a NUL, which cannot cross to the component";
       return false;
     }
-    if (b < 0x80) {
-      bytes += text[i];
-      continue;
+    if (cp > 0xFF) {
+      error = "the text holds a character above U+00FF; texts are 8-bit";
+      return false;
     }
-    // Two-byte sequences C2..C3 carry U+0080..U+00FF; any other lead byte is above U+00FF or malformed.
-    if ((b == 0xC2 || b == 0xC3) && i + 1 < text.size() &&
-        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      bytes += static_cast<char>(((b & 0x03) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
-      ++i;
-      continue;
-    }
-    error = b >= 0xC4 && b <= 0xF4 ? "the text holds a character above U+00FF; texts are 8-bit"
-                                   : "the text is not valid UTF-8";
-    return false;
+    bytes += static_cast<char>(cp);
   }
   return true;
 }
