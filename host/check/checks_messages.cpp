@@ -11,7 +11,6 @@
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 #include "check/unreadable_page.h"
-#include "control_record.h"
 #include "link/protocol_rules.h"
 #include "message_types.h"
 
@@ -88,15 +87,17 @@ check_result checkMessageTypes(const check_options &o) {
   for (const control_target &c : subj.inputs.controls) {
     const std::string id = "panel '" + c.panel + "' id '" + c.id + "'";
     noteActivity("delivering type 2 for the control " + id);
-    script_message parsed(eventTextsFor(c.kind).front().c_str());
-    control_record record{{nullptr, nullptr}, c.panel.c_str(), c.id.c_str(), &parsed};
     host.counts.controls.insert(c.panel + "/" + c.id);
-    if (host.raw(&record, vorn_msg_control) != nullptr)
+    // The record and its texts lent as every check lends them: a free of any part of them is then a
+    // stray free, never carried out, on every platform (a record of the host's heap freed by the
+    // component would be freed again by the host).
+    if (host.controlEvent(c.panel, c.id, eventTextsFor(c.kind).front()) != nullptr)
       return check_result::fail("type 2 for the control " + id + " was answered non-null", nullRule);
     if (std::optional<check_result> broken = host.verdict("type 2 for the control " + id))
       return *broken;
   }
   for (const char *request : {static_cast<const char *>(nullptr), "", "_events"}) {
+    noteActivity("delivering the request " + shown(request));
     std::optional<host_text> text;
     if (request != nullptr)
       text.emplace(request);

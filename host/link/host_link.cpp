@@ -131,7 +131,7 @@ struct zeroed_message {
 };
 } // namespace
 
-void host_link::controlEvent(const std::string &panel, const std::string &id, const std::string &eventText) {
+void *host_link::controlEvent(const std::string &panel, const std::string &id, const std::string &eventText) {
   // Built as the real host builds it: the event text parsed into the shared record, alive for the call.
   // The record, the parsed text and the ids are lent in one piece, taken back when the call returns.
   zeroed_message zeroed(eventText.c_str());
@@ -164,7 +164,7 @@ void host_link::controlEvent(const std::string &panel, const std::string &id, co
   record->id = idText;
   record->message = message;
   rules_.watchLent(lent);
-  deliver(record, vorn_msg_control, panel + " " + id + " " + eventText, "the control event");
+  return deliver(record, vorn_msg_control, panel + " " + id + " " + eventText, "the control event");
 }
 
 std::optional<std::string> host_link::parentRequest(const char *text) {

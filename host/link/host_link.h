@@ -51,7 +51,8 @@ public:
   component_handle detach() { return std::move(component_); }
 
   // Host to component. Each checks the ledger when the component's call returns.
-  void controlEvent(const std::string &panel, const std::string &id, const std::string &eventText);
+  // A control event; the component's result is returned unread (the protocol's answer is null).
+  void *controlEvent(const std::string &panel, const std::string &id, const std::string &eventText);
   // Delivers a request (null for a null text); the reply is read, then handed back with type 5.
   std::optional<std::string> parentRequest(const char *text);
   void numberedEvent(int id);
