@@ -105,11 +105,11 @@ void *host_link::deliver(void *data, int type, std::optional<std::string> shown,
     *entry = transcript_.size() - 1;
   if (component_ == nullptr)
     return nullptr;
-  rules_.entering();
+  rules_.entering(call);
   void *result = component_->callback(data, type);
   if (judge)
     judge(result);
-  rules_.left(call);
+  rules_.left();
   if (rules_.depth() == 0)
     rules_.takeBackAnswers();
   ledger_.callReturned(call);

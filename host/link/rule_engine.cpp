@@ -86,18 +86,20 @@ void rule_engine::deleted(const std::string &when) {
   collect(when);
 }
 
-void rule_engine::entering() {
-  if (depth_++ == 0)
+void rule_engine::entering(const std::string &call) {
+  if (calls_.empty())
     callingThread_ = thisThread();
+  calls_.push_back(call);
   memory_->componentRuns(true);
 }
 
-void rule_engine::left(const std::string &call) {
-  --depth_;
-  memory_->componentRuns(depth_ > 0);
+void rule_engine::left() {
+  const std::string call = calls_.back();
+  calls_.pop_back();
+  memory_->componentRuns(!calls_.empty());
   // What was lent for this call goes back now; answers stay out until handed back.
   for (std::size_t i = lent_.size(); i-- > 0;)
-    if (lent_[i].depth > depth_) {
+    if (lent_[i].depth > depth()) {
       takeBack(lent_[i], "when " + call + " returned");
       lent_.erase(lent_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -119,7 +121,7 @@ bool rule_engine::admit(const void *data, int type) {
                    "sent " + commandOf(data, type) + " after its deletion returned (the call was refused)");
     return false;
   }
-  if (phase_ == phase::alive && depth_ == 0)
+  if (phase_ == phase::alive && calls_.empty())
     ledger_.breach(protocol_rule::nesting, "sent " + commandOf(data, type) +
                                                " while the host was not calling it (outside any message)");
   return true;
@@ -127,12 +129,12 @@ bool rule_engine::admit(const void *data, int type) {
 
 void rule_engine::answering() { memory_->componentRuns(false); }
 
-void rule_engine::answered() { memory_->componentRuns(depth_ > 0 || phase_ != phase::alive); }
+void rule_engine::answered() { memory_->componentRuns(!calls_.empty() || phase_ != phase::alive); }
 
 char *rule_engine::lendText(const char *text, std::size_t length, const std::string &what) {
   char *copy = static_cast<char *>(memory_->lend(length + 1));
   std::memcpy(copy, text, length + 1);
-  lent_.push_back({copy, length + 1, bytesOf(copy, length + 1), what, depth_ + 1,
+  lent_.push_back({copy, length + 1, bytesOf(copy, length + 1), what, depth() + 1,
                    protocol_rule::texts_not_read_after, nullptr});
   return copy;
 }
@@ -141,7 +143,7 @@ void *rule_engine::lendRecord(std::size_t bytes, const std::string &what) {
   void *storage = memory_->lend(bytes);
   std::memset(storage, 0, bytes);
   lent_.push_back(
-      {storage, bytes, std::string(), what, depth_ + 1, protocol_rule::texts_not_read_after, nullptr});
+      {storage, bytes, std::string(), what, depth() + 1, protocol_rule::texts_not_read_after, nullptr});
   return storage;
 }
 
@@ -263,7 +265,7 @@ std::string rule_engine::now() const {
   case phase::alive:
     break;
   }
-  return depth_ > 0 ? "during a call of the component" : "between calls";
+  return calls_.empty() ? "between calls" : "during " + calls_.back();
 }
 
 void rule_engine::noteForeign(const std::string &text) {

@@ -43,9 +43,9 @@ public:
   void deleting();
   void deleted(const std::string &when);
 
-  // Around each host call into the component (`call` names it for breaches).
-  void entering();
-  void left(const std::string &call);
+  // Around each host call into the component (`call` names it for breaches: "the control event").
+  void entering(const std::string &call);
+  void left();
 
   // A call of the component into the host, on whatever thread it comes. True when the host is to
   // carry it out; false when it is refused (another thread, after deletion), with the breach noted.
@@ -82,10 +82,11 @@ public:
 
   // Any breach noted on another thread, and stray frees since the last look, into the ledger.
   void collect(const std::string &when);
-  // Where the component is now, for a breach noticed between messages: "during the deletion"...
+  // Where the component is now, for a breach noticed between messages: "during the deletion", "during
+  // the control event" (the call being made, the innermost when calls nest), "between calls".
   std::string now() const;
 
-  int depth() const { return depth_; }
+  int depth() const { return static_cast<int>(calls_.size()); }
   // Replies whose block size was known and judged, since the start.
   std::size_t repliesMeasured() const { return repliesMeasured_; }
 
@@ -110,7 +111,7 @@ private:
   const char *keptAt_ = nullptr;
   std::string keptCommand_;
   enum class phase { creating, alive, deleting, deleted } phase_ = phase::creating;
-  int depth_ = 0;
+  std::vector<std::string> calls_; // the host's calls into the component being made, outermost first
   bool judgeLives_ = false;
   std::size_t repliesMeasured_ = 0;
   std::size_t straysSeen_ = 0;

@@ -247,6 +247,57 @@ TEST(RuleEngine, EachFaultIsABreachOfItsRule) {
   }
 }
 
+// A breach noticed while the component runs names the call it runs in; one noticed outside any call
+// says so. Each stray free is noticed when the component next sends a command (or the call returns).
+TEST(RuleEngine, ABreachNamesTheCallItHappenedIn) {
+  static char notABlock[] = "x";
+  const struct {
+    const char *what;
+    int type;          // the message whose handling frees a stray pointer; -1: none of them
+    bool atDeletion;   // the destructor frees it
+    const char *where; // what the breach's text must hold
+  } cases[] = {
+      {"in the control event", vorn_msg_control, false, "during the control event"},
+      {"in the parent request", vorn_msg_parent_request, false, "during the parent request"},
+      {"in the numbered event", vorn_msg_numbered_event, false, "during the numbered event"},
+      {"at deletion", -1, true, "during the deletion"},
+      {"outside any call (a thread of the component's)", -1, false, "between calls"},
+  };
+  for (const auto &c : cases) {
+    fake_heap heap;
+    answering_host host;
+    host.useMemory(heap);
+    host.judgeLives();
+    host.creating();
+    bool freed = false;
+    host.attach(component_handle(new scripted(
+        &host,
+        [&](vorn_client_callback *h, void *, int t) -> void * {
+          if (t == c.type && !freed) {
+            freed = true;
+            heap.release(notABlock);
+            send(h, "ET 1"); // the free is seen here, while the call is still being made
+          }
+          return nullptr;
+        },
+        [&](vorn_client_callback *) {
+          if (c.atDeletion)
+            heap.release(notABlock);
+        })));
+    host.controlEvent("1", "add", "click");
+    host.parentRequest("return=total");
+    host.numberedEvent(3);
+    if (c.type < 0 && !c.atDeletion)
+      heap.release(notABlock); // between the host's calls
+    host.controlEvent("1", "add", "again");
+    host.destroy();
+    ASSERT_EQ(host.breaches().size(), 1u) << c.what;
+    const breach &b = host.breaches().front();
+    EXPECT_EQ(b.rule, protocol_rule::frees_own_blocks) << c.what << ": " << b.text;
+    EXPECT_NE(b.text.find(c.where), std::string::npos) << c.what << ": " << b.text;
+  }
+}
+
 TEST(RuleEngine, CallsOutsideTheHostsCallsAndAfterDeletionAreBreaches) {
   fake_heap heap;
   answering_host host;
