@@ -84,7 +84,8 @@ function(vorn_add_component name)
 endfunction()
 
 # The layouts of component `name` copied beside its library as outputs of the build, each depending
-# on its source: editing only a layout copies it again on the next build of the library.
+# on its source, by a target the library depends on: building the library alone (--target NAME),
+# whatever its sources, copies them, and editing only a layout copies it again.
 function(_vorn_copy_layouts name)
   get_target_property(folder ${name} LIBRARY_OUTPUT_DIRECTORY)
   if(NOT folder)
@@ -104,8 +105,8 @@ function(_vorn_copy_layouts name)
       DEPENDS "${layout_path}" COMMENT "Copying ${layout_name} beside ${name}" VERBATIM)
     list(APPEND copies "${copy}")
   endforeach()
-  # As sources of the library, the copies are made whenever the library is built.
-  target_sources(${name} PRIVATE ${copies})
+  add_custom_target(${name}_layouts DEPENDS ${copies})
+  add_dependencies(${name} ${name}_layouts)
 endfunction()
 
 # The vorn-host the tests run, in `out`: a target name, so that CTest runs it through a cross
@@ -171,7 +172,7 @@ function(vorn_add_checked_copy component out)
   get_target_property(source_dir ${component} SOURCE_DIR)
   set(absolute "")
   foreach(source IN LISTS sources)
-    if(NOT source MATCHES "\\.(c|cc|cpp|cxx|C)$") # headers, and the layouts copied as outputs
+    if(NOT source MATCHES "\\.(c|cc|cpp|cxx|C)$") # headers and other files
       continue()
     elseif(IS_ABSOLUTE "${source}")
       list(APPEND absolute "${source}")
