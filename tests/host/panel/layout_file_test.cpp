@@ -143,7 +143,7 @@ double threadSeconds() {
 #endif
 }
 
-// Processor seconds for one run of `parse`: runs are repeated until they have used 0.3 s together,
+// Processor seconds for one run of `parse`: runs are repeated until they have used 0.1 s together,
 // which also makes a coarse clock (10 ms steps under wine) precise enough.
 double timePerRun(const std::function<void()> &parse) {
   const double start = threadSeconds();
@@ -153,7 +153,7 @@ double timePerRun(const std::function<void()> &parse) {
     parse();
     ++runs;
     used = threadSeconds() - start;
-  } while (used < 0.3 && runs < 1000);
+  } while (used < 0.1 && runs < 1000);
   EXPECT_GT(used, 0.0) << "the thread's processor time did not advance over " << runs << " runs";
   return used / runs;
 }
@@ -173,19 +173,25 @@ std::string manyProperties(int n) {
 }
 } // namespace
 
-// Four times the controls, or four times the properties of one control, take about four times as
-// long, not sixteen (each id and name is checked against those before it without a scan of them);
-// the bound between leaves room for a loaded machine's caches.
+// Eight times the controls, or eight times the properties of one control, take about eight times as
+// long, not sixty-four (each id and name is checked against those before it without a scan of them).
+// Each size is timed five times, in turns, and its fastest time counts: a loaded machine slows some
+// runs (caches shared, the processor's clock lowered), seldom all five of both sizes. Measured: 7 to 10
+// times alone, up to 17 among twenty copies at a load of 33, 68 for a reader scanning the names before
+// each; the bound of 32 is halfway (on a log scale) between the last two.
 TEST(LayoutFile, ReadingTakesTimeInProportionToTheFile) {
   for (const auto &make : {manyControls, manyProperties}) {
-    const std::string small = make(10000), large = make(40000);
+    const std::string small = make(5000), large = make(40000);
     std::vector<control> controls;
     std::string error;
-    const double smallTime =
-        timePerRun([&] { ASSERT_TRUE(parseLayout(small, "f", controls, error)) << error; });
-    const double largeTime =
-        timePerRun([&] { ASSERT_TRUE(parseLayout(large, "f", controls, error)) << error; });
-    EXPECT_LT(largeTime, 8 * smallTime)
+    double smallTime = 1e9, largeTime = 1e9;
+    for (int turn = 0; turn < 5; ++turn) {
+      smallTime = std::min(
+          smallTime, timePerRun([&] { ASSERT_TRUE(parseLayout(small, "f", controls, error)) << error; }));
+      largeTime = std::min(
+          largeTime, timePerRun([&] { ASSERT_TRUE(parseLayout(large, "f", controls, error)) << error; }));
+    }
+    EXPECT_LT(largeTime, 32 * smallTime)
         << smallTime << " s for " << small.size() << " bytes, " << largeTime << " s for " << large.size();
   }
 }
