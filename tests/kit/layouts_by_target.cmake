@@ -8,12 +8,7 @@ file(REMOVE_RECURSE "${DIR}")
 file(COPY "${PROJECT}/CMakeLists.txt" "${TEMPLATES}/new_component.cpp" "${TEMPLATES}/new_component.h"
   "${TEMPLATES}/export.cpp" "${TEMPLATES}/p1.vorn_ui" DESTINATION "${DIR}/src")
 
-function(step what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (exit ${rc}):\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/kit_steps.cmake)
 
 # Builds `target` alone; its layout must then be beside it, the same as the source's.
 function(build_alone target when)
@@ -34,12 +29,7 @@ step("configuring" ${CMAKE_COMMAND} -S "${DIR}/src" -B "${DIR}/build" -G "${GENE
 foreach(target Own FromObjects)
   build_alone(${target} "in a fresh build")
 endforeach()
-file(READ "${DIR}/src/p1.vorn_ui" layout)
-string(REPLACE "caption=\"Step\" text=1" "caption=\"Step\" text=4" edited "${layout}")
-if(edited STREQUAL layout)
-  message(FATAL_ERROR "the template's layout has no step field with text=1 to edit:\n${layout}")
-endif()
-file(WRITE "${DIR}/src/p1.vorn_ui" "${edited}")
+edit_template_layout("${DIR}/src/p1.vorn_ui")
 foreach(target Own FromObjects)
   build_alone(${target} "after the layout alone was edited")
 endforeach()
