@@ -1,4 +1,6 @@
 # The same tree as 32-bit Linux code.
-# cores: 4
+# cores: 3
+# jobs: 4
+# takes: 300
 set -euo pipefail
 cmake --workflow --preset i686

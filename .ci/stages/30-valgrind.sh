@@ -2,6 +2,7 @@
 # and 32-bit: no invalid access, no definite leak. (The session runs are in 35-host-valgrind.sh.)
 # needs: 10-test 20-i686
 # cores: 3
+# takes: 90
 set -euo pipefail
 . .ci/memcheck.sh
 for build in build/default build/i686; do

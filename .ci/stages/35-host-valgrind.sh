@@ -1,7 +1,9 @@
 # vorn-host running the example sessions, and the host's tests, under valgrind memcheck, native and
 # 32-bit: the host and the components it loads make no invalid access and leak nothing definite.
 # needs: 10-test 20-i686
-# cores: 3
+# cores: 2
+# jobs: 3
+# takes: 40
 set -euo pipefail
 . .ci/memcheck.sh
 for build in build/default build/i686; do

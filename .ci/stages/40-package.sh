@@ -4,7 +4,9 @@
 # and a component written against vorn::script_helper the same way; run the installed vorn-host
 # check on them and on Vantrel. The package is the optimised build of 15-release.sh.
 # needs: 15-release
-# cores: 4
+# cores: 2
+# jobs: 4
+# takes: 45
 set -euo pipefail
 root=$(pwd)
 work=$(mktemp -d)

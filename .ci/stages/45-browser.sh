@@ -6,6 +6,7 @@
 # measures (docs/performance.md).
 # needs: 10-test
 # cores: 1
+# takes: 1
 set -euo pipefail
 build=build/default
 if [ ! -x "$build/host/cli/vorn-host" ]; then

@@ -1,3 +1,5 @@
 # The 32-bit Windows build and its whole suite under wine (.ci/windows-suite.sh).
-# cores: 4
+# cores: 1
+# jobs: 4
+# takes: 300
 bash .ci/windows-suite.sh windows-i686

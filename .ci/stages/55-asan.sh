@@ -2,7 +2,9 @@
 # sanitized vorn-host loading a sanitized component library), then the conformance checks with a
 # million randomised events (four soaks of a quarter million, seeds 1 to 4) and ten thousand
 # create/delete cycles, side by side.
-# cores: 6
+# cores: 4
+# jobs: 6
+# takes: 350
 set -euo pipefail
 cmake --preset asan >/dev/null
 cmake --build --preset asan

@@ -1,6 +1,8 @@
 # Each fuzz target under ASan and UBSan, side by side on a core each, 60 seconds each, the host's
 # parsers 30 seconds each; any crash, leak, sanitizer report or ledger breach fails the stage.
 # Prints the executions each target ran.
-# cores: 7
+# cores: 6
+# jobs: 7
+# takes: 85
 set -euo pipefail
 VORN_FUZZ_JOBS=${VORN_CORES:-$(nproc)} bash fuzz/run.sh 60
