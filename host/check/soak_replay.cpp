@@ -82,16 +82,21 @@ leaking_run findLeakingRun(const component_library &library, const std::string &
                            std::chrono::steady_clock::time_point deadline) {
   leaking_run run;
   const std::size_t n = steps.size();
-  // One step after which the heap grew, repeated after the steps before it: most leaks are one step's.
-  std::size_t tried = 0;
-  for (unsigned long at : grown) {
-    if (run.found || tried++ == 16 || at == 0 || at > n || std::chrono::steady_clock::now() > deadline)
-      break;
-    const std::vector<step> prefix = slice(steps, 0, at - 1), repeated = slice(steps, at - 1, at);
-    if (leaksOnRepeat(library, path, prefix, repeated)) {
-      run.found = true;
-      run.prefix = prefix;
-      run.repeated = repeated;
+  // One step after which the heap grew, repeated: most leaks are one step's, and most need no steps
+  // before it, so each is tried alone on a fresh component before it is tried after the steps that
+  // came before it in the soak (a replay of up to the whole soak).
+  for (const bool afterSoak : {false, true}) {
+    std::size_t tried = 0;
+    for (unsigned long at : grown) {
+      if (run.found || tried++ == 16 || at == 0 || at > n || std::chrono::steady_clock::now() > deadline)
+        break;
+      const std::vector<step> prefix = afterSoak ? slice(steps, 0, at - 1) : std::vector<step>(),
+                              repeated = slice(steps, at - 1, at);
+      if (leaksOnRepeat(library, path, prefix, repeated)) {
+        run.found = true;
+        run.prefix = prefix;
+        run.repeated = repeated;
+      }
     }
   }
   // Short runs late in the soak first (the leak showed there), then longer ones, for a leak reached
