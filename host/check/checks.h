@@ -44,6 +44,10 @@ check_result checkLifecycles(const check_options &o);
 check_result checkReloads(const check_options &o);
 check_result checkSoak(const check_options &o);
 
+// The job "shrink": a failing sequence shrunk in this process, each candidate on a fresh component.
+// Its input: the judged rules, the fault's rule and the sequence; its output: the shortest sequence.
+std::string shrinkJob(const check_options &o, const std::string &input);
+
 // Opens the library for a check; false with the failing result in `failure` when it cannot.
 bool openLibrary(const check_options &o, component_library &library, check_result &failure);
 

@@ -1,8 +1,11 @@
 // Random sequences of host messages with hostile answers: the answer-ownership rules, and AS.
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 #include "check/checks.h"
+#include "check/platform/heap_probe.h"
+#include "check/record_fields.h"
 #include "check/sequence_play.h"
 
 namespace vorn_host {
@@ -12,6 +15,34 @@ namespace {
 
 // Kept sequences a random check plays, at most.
 const std::size_t maxKept = 128;
+// Plays a shrink may take.
+const std::size_t shrinkBudget = 400;
+
+bool sameKind(const fault &a, const fault &b) { return a.crashed == b.crashed && a.broken == b.broken; }
+
+// The shrink job's input: the rules, the fault's rule (-1: none) and the sequence.
+std::string shrinkInput(judged_rules judged, const fault &f, const std::vector<step> &sequence) {
+  std::string input;
+  putField(input, std::to_string(static_cast<int>(judged)));
+  putField(input, std::to_string(f.broken ? static_cast<int>(*f.broken) : -1));
+  return input + serialize(sequence);
+}
+
+// Shrinks a sequence whose fault leaves the process standing (a broken rule the host saw) in one
+// process of its own, each candidate on a fresh component there, as the check played its sequences:
+// a process per candidate costs more than the play (most, under an emulator). None when that process
+// did not come back (a candidate crashed, hung or read retired pages, or the time ran out).
+std::optional<std::vector<step>> shrinkTogether(const check_options &o, judged_rules judged, const fault &f,
+                                                const std::vector<step> &sequence, unsigned long seconds) {
+  if (f.crashed || seconds == 0)
+    return std::nullopt;
+  const apart_end end = runApart(o, {"shrink", shrinkInput(judged, f, sequence)}, seconds, false);
+  std::size_t at = 0;
+  std::vector<step> shortest;
+  if (!end.returned() || !deserialize(end.output, at, shortest))
+    return std::nullopt;
+  return shortest;
+}
 
 struct sequence_plan {
   const char *check;       // its name, for saved failures
@@ -70,8 +101,25 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
                ? playApart(o, {s}, plan.judged, replaySeconds).found
                : std::nullopt;
   };
-  const std::vector<step> shortest = shrink(sequence, f, replay, 400);
-  const std::optional<fault> shown = playApart(o, {shortest}, plan.judged, replaySeconds).found;
+  // Shrunk in one process first; where that cannot be, or its shortest sequence alone in a fresh
+  // process does not fail the same way (the library kept state from one candidate to the next), a
+  // process per play. Half the time left goes to the first, so that the second still has some.
+  const auto secondsLeft = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    return now < shrinkUntil
+               ? static_cast<unsigned long>(
+                     std::chrono::duration_cast<std::chrono::seconds>(shrinkUntil - now).count())
+               : 0ul;
+  };
+  std::optional<std::vector<step>> shrunk = shrinkTogether(o, plan.judged, f, sequence, secondsLeft() / 2);
+  std::optional<fault> shown;
+  if (shrunk)
+    shown = playApart(o, {*shrunk}, plan.judged, replaySeconds).found;
+  if (!shrunk || !shown || !sameKind(*shown, f)) {
+    shrunk = shrink(sequence, f, replay, shrinkBudget);
+    shown = playApart(o, {*shrunk}, plan.judged, replaySeconds).found;
+  }
+  const std::vector<step> &shortest = *shrunk;
   const fault &reported = shown ? *shown : f;
   check_result r = check_result::fail(
       reported.reason, reported.broken ? ruleText(*reported.broken) : std::string(),
@@ -90,6 +138,24 @@ check_result runPlan(const check_options &o, const sequence_plan &plan) {
 }
 
 } // namespace
+
+std::string shrinkJob(const check_options &o, const std::string &input) {
+  std::size_t at = 0;
+  std::string judged, rule;
+  std::vector<step> sequence;
+  if (!takeField(input, at, judged) || !takeField(input, at, rule) || !deserialize(input, at, sequence))
+    throw std::runtime_error("the shrink job's input is not whole");
+  const judged_rules rules = static_cast<judged_rules>(std::stoi(judged));
+  const int r = std::stoi(rule);
+  const fault original{r < 0 ? std::nullopt : std::optional<protocol_rule>(static_cast<protocol_rule>(r)),
+                       false, std::string()};
+  component_library library;
+  if (!library.open(o.library))
+    throw std::runtime_error("the library does not load: " + library.error());
+  watchLibrary(o.library);
+  auto play = [&](const std::vector<step> &s) { return playHere(library, o.path, {s}, rules).found; };
+  return serialize(shrink(sequence, original, play, shrinkBudget));
+}
 
 check_result checkOwnership(const check_options &o) {
   return runPlan(o, {"ownership", 1, 64, 40, judged_rules::ownership});

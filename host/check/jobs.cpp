@@ -19,6 +19,8 @@ std::string runJob(const check_options &o, const apart_job &job) {
     return playJob(o, job.input);
   if (job.name == "explore")
     return exploreJob(o, job.input);
+  if (job.name == "shrink")
+    return shrinkJob(o, job.input);
   if (job.name == "check")
     for (const check_entry &c : allChecks())
       if (job.input == c.name) {
