@@ -78,6 +78,11 @@ std::optional<check_result> playJudged(hostile_host &host, const step &s, const 
 }
 
 std::optional<check_result> warmUp(hostile_host &host, const input_vocabulary &inputs) {
+  // The sequence that ended exploration's process, on the fresh component as exploration played it.
+  if (inputs.firstEndedExploring && !inputs.corpus.empty())
+    for (const step &s : inputs.corpus.front())
+      if (std::optional<check_result> f = playJudged(host, s, "warming up with what ended exploring"))
+        return f;
   for (const step &s : everyKindAndMode(inputs))
     if (std::optional<check_result> f = playJudged(host, s, "warming up"))
       return f;

@@ -4,8 +4,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "check/coverage.h"
 #include "check/guarded_component.h"
@@ -13,6 +16,7 @@
 #include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 #include "check/record_fields.h"
+#include "panel/control_kinds.h"
 
 namespace vorn_host {
 namespace check {
@@ -50,10 +54,14 @@ public:
     {
       hostile_host host;
       noteActivity(where + "creating the component");
+      inputs_.sent = sentNumbers(steps);
+      inputs_.told.clear();
       if (!host.create(library_, o_.path))
         return false;
       host.keepReplies = true;
       fresh = learn(host) || fresh;
+      fresh = learnCompared() || fresh;
+      takeTold(toldAtCreation_, nullptr);
       for (std::size_t i = 0; i < steps.size(); ++i) {
         noteActivity(where + "step " + std::to_string(i + 1) + ": " + describe(steps[i]));
         host.play(steps[i]);
@@ -62,6 +70,8 @@ public:
         fresh = learn(host) || fresh;
       }
       learn(host, true); // what the panels hold after the play
+      fresh = learnCompared() || fresh;
+      takeTold(toldInSteps_, &steps);
       noteActivity(where + "deleting the component");
       host.destroy();
     }
@@ -114,6 +124,58 @@ public:
       tryKeep(inputs_.sessionSteps);
   }
 
+  // The value probes: every number the component told (compared against in its own code, replied,
+  // showed), in every slot that takes one, so that a count, a limit or a constant it tests for is met
+  // in the state other steps lead to: first alone and before and after the play that told it, then
+  // before and after each short kept sequence. The numbers told during steps first, in the order
+  // told, then those told at creation, then those learned before exploring. At most `o.explore`
+  // plays of their own; each probe a short sequence.
+  void probeValues() {
+    const std::size_t until = plays_ + o_.explore;
+    std::set<std::string> played;
+    auto probe = [&](const std::vector<step> &first, const std::vector<step> &then) {
+      std::vector<step> steps = first;
+      steps.insert(steps.end(), then.begin(), then.end());
+      if (plays_ < until && played.insert(serialize(steps)).second)
+        tryKeep(steps);
+    };
+    const std::vector<int> *const lists[] = {&toldInSteps_, &toldAtCreation_, &toldInitial_};
+    for (int pass = 0; pass < 2; ++pass) {
+      std::set<int> probed;
+      auto next = [&](int &v) {
+        for (const std::vector<int> *list : lists)
+          for (int n : *list)
+            if (probed.insert(n).second) {
+              v = n;
+              return true;
+            }
+        return false;
+      };
+      int v = 0;
+      while (plays_ < until && !stopped_ && next(v)) {
+        std::vector<std::vector<step>> around;
+        if (pass == 0) {
+          const auto by = toldBy_.find(v);
+          if (by != toldBy_.end())
+            around.push_back(by->second);
+        } else {
+          for (const std::vector<step> &k : inputs_.corpus)
+            if (k.size() <= 3 && around.size() < 24)
+              around.push_back(k);
+        }
+        for (const std::vector<step> &slot : valueSlots(v)) {
+          if (pass == 0)
+            probe(slot, {});
+          for (const std::vector<step> &k : around) {
+            probe(slot, k);
+            probe(k, slot);
+          }
+        }
+      }
+    }
+    extraPlays_ = o_.explore - (until - std::min(plays_, until));
+  }
+
   // Fresh and grown sequences until the plays are spent.
   void grow() {
     step_source source(mixSeed(o_.seed, 7, 0), inputs_);
@@ -121,7 +183,7 @@ public:
       tryKeep(source.sequence(exploreLength));
   }
 
-  bool done() const { return stopped_ || plays_ >= o_.explore; }
+  bool done() const { return stopped_ || plays_ >= o_.explore + extraPlays_; }
 
   void stopBefore(std::size_t play, std::vector<step> *pending) {
     stopBefore_ = play;
@@ -177,6 +239,8 @@ private:
             std::find(inputs_.constants.begin(), inputs_.constants.end(), v) == inputs_.constants.end())
           inputs_.constants.push_back(static_cast<int>(v));
     for (const std::string &t : coverage::takeTexts()) {
+      if (ofPath(t))
+        continue;
       fresh = learnText(t, inputs_) || fresh;
       if (commandLike(t) && inputs_.names.size() < 200 &&
           std::find(inputs_.names.begin(), inputs_.names.end(), t) == inputs_.names.end())
@@ -185,8 +249,89 @@ private:
     return fresh && !coverage::instrumented();
   }
 
+  // The steps that put `v` where the component takes a number: a request whose hint takes any value,
+  // a numbered event, a control one types into (after the steps that show it), set and changed.
+  std::vector<std::vector<step>> valueSlots(int v) const {
+    const std::string text = std::to_string(v);
+    std::vector<std::vector<step>> out;
+    const std::vector<std::string> &names = inputs_.slots;
+    for (std::size_t i = 0; i < names.size() && i < 8; ++i)
+      out.push_back({requestStep(names[i] + "=" + text)});
+    for (std::size_t i = 0; names.empty() && i < inputs_.names.size() && i < 4; ++i)
+      out.push_back({requestStep(inputs_.names[i] + "=" + text)});
+    step numbered;
+    numbered.number = v;
+    out.push_back({numbered});
+    for (std::size_t c = 0; c < inputs_.controls.size(); ++c) {
+      const control_target &target = inputs_.controls[c];
+      if (kindNamed(target.kind).use != control_use::type)
+        continue;
+      const std::vector<std::string> &p = target.properties;
+      const std::string property =
+          std::find(p.begin(), p.end(), "text") != p.end() || p.empty() ? std::string("text") : p.front();
+      // As a user types: the host sets the text, then tells the component it changed.
+      std::vector<step> steps = revealing(c);
+      step s;
+      s.what = step::kind::set;
+      s.panel = target.panel;
+      s.id = target.id;
+      s.text = property + "=" + text;
+      steps.push_back(s);
+      s.what = step::kind::control;
+      s.text = "changed=" + text;
+      steps.push_back(s);
+      out.push_back(steps);
+    }
+    return out;
+  }
+
+  static step requestStep(const std::string &text) {
+    step s;
+    s.what = step::kind::request;
+    s.text = text;
+    return s;
+  }
+
+  // The numbers told since the last call, each added to `list` once, with the steps that told it.
+  void takeTold(std::vector<int> &list, const std::vector<step> *by) {
+    for (int n : inputs_.told)
+      if (std::find(list.begin(), list.end(), n) == list.end()) {
+        list.push_back(n);
+        if (by != nullptr && by->size() <= 3)
+          toldBy_.emplace(n, *by);
+      }
+    inputs_.told.clear();
+  }
+
+  // The numbers a play sends: the component's comparisons of them, and its echoes, tell nothing new.
+  static std::unordered_set<int> sentNumbers(const std::vector<step> &steps) {
+    std::unordered_set<int> out;
+    for (const step &s : steps) {
+      if (s.what == step::kind::numbered) {
+        out.insert(s.number);
+        continue;
+      }
+      const std::size_t equals = s.text.find('=');
+      const std::string value = equals == std::string::npos ? s.text : s.text.substr(equals + 1);
+      char *end = nullptr;
+      const long long n = std::strtoll(value.c_str(), &end, 10);
+      if (end != value.c_str() && *end == '\0' && n >= INT_MIN && n <= INT_MAX)
+        out.insert(static_cast<int>(n));
+    }
+    return out;
+  }
+
+  // A text of the path the component was given: the kit's work on it, not what it tests for.
+  bool ofPath(const std::string &t) const {
+    return !o_.path.empty() && (t.find(o_.path) != std::string::npos ||
+                                (t.find('/') != std::string::npos && o_.path.find(t) != std::string::npos));
+  }
+
 public:
-  void start() { initialControls_ = inputs_.controls.size(); }
+  void start() {
+    initialControls_ = inputs_.controls.size();
+    takeTold(toldInitial_, nullptr);
+  }
 
 private:
   const component_library &library_;
@@ -198,6 +343,10 @@ private:
   std::vector<step> *pending_ = nullptr;
   std::size_t initialControls_ = 0;
   std::vector<std::vector<step>> reveal_; // for each control found by a play, that play's steps
+  // The numbers told while playing steps, while being created, and learned before exploring.
+  std::vector<int> toldInSteps_, toldAtCreation_, toldInitial_;
+  std::map<int, std::vector<step>> toldBy_; // the short play that first told a number in its steps
+  std::size_t extraPlays_ = 0;              // the value probes' plays
 };
 
 const input_vocabulary *shared = nullptr;
@@ -213,6 +362,7 @@ void explore(const component_library &library, const check_options &o, input_voc
   e.probeControls();
   e.probeRequests();
   e.probeControls(); // the controls the requests showed
+  e.probeValues();
   e.grow();
   inputs.coverage = coverage::summarize(o.library);
 }
@@ -257,6 +407,7 @@ bool exploreApart(const check_options &o, input_vocabulary &inputs, std::string 
     return false;
   }
   inputs.corpus.insert(inputs.corpus.begin(), pending);
+  inputs.firstEndedExploring = true;
   inputs.notes += (inputs.notes.empty() ? "" : "; ") + std::string("exploring, the process ") + how +
                   " at play " + std::to_string(play) + " (" + activity.substr(activity.find(", ") + 2) +
                   "): its sequence is played first";

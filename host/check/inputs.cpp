@@ -100,6 +100,7 @@ void addHinted(const std::string &name, const std::string &hint, input_vocabular
       }
       return;
     }
+    addUnique(inputs.slots, name);
     for (const char *v : {"0", "1", "-1", "2"})
       request(v);
     for (const char *v : hintTexts)
@@ -107,6 +108,8 @@ void addHinted(const std::string &name, const std::string &hint, input_vocabular
     return;
   }
   // A value written as is ("return=total"), or "*" for any.
+  if (hint == "*")
+    addUnique(inputs.slots, name);
   request(hint == "*" ? "1" : hint);
   if (hint != "*")
     learnText(hint, inputs);
@@ -188,8 +191,8 @@ std::string input_vocabulary::serialize() const {
       putField(out, p);
   }
   putField(out, std::to_string(fallback ? 1 : 0) + " " + std::to_string(panels) + " " +
-                    std::to_string(learnedRequests));
-  for (const std::vector<std::string> *list : {&names, &requests, &values}) {
+                    std::to_string(learnedRequests) + " " + std::to_string(firstEndedExploring ? 1 : 0));
+  for (const std::vector<std::string> *list : {&names, &slots, &requests, &values}) {
     putField(out, std::to_string(list->size()));
     for (const std::string &t : *list)
       putField(out, t);
@@ -233,14 +236,15 @@ bool input_vocabulary::deserialize(const std::string &text, std::size_t &at) {
   }
   if (!takeField(text, at, field))
     return false;
-  int isFallback = 0;
+  int isFallback = 0, ended = 0;
   unsigned long shown = 0, learned = 0;
-  if (std::sscanf(field.c_str(), "%d %lu %lu", &isFallback, &shown, &learned) != 3)
+  if (std::sscanf(field.c_str(), "%d %lu %lu %d", &isFallback, &shown, &learned, &ended) != 4)
     return false;
   fallback = isFallback != 0;
+  firstEndedExploring = ended != 0;
   panels = shown;
   learnedRequests = learned;
-  for (std::vector<std::string> *list : {&names, &requests, &values}) {
+  for (std::vector<std::string> *list : {&names, &slots, &requests, &values}) {
     if (!count(n))
       return false;
     list->resize(n);
@@ -311,10 +315,18 @@ bool input_vocabulary::addNumber(int n) {
   return true;
 }
 
+void input_vocabulary::tell(int n) {
+  if (told.size() < maxNumbers && std::find(told.begin(), told.end(), n) == told.end())
+    told.push_back(n);
+}
+
 bool learnNumber(long long n, input_vocabulary &inputs, bool neighbours) {
   bool added = false;
+  const bool echo = n >= INT_MIN && n <= INT_MAX && inputs.sent.count(static_cast<int>(n)) != 0;
   for (long long v : {n, n - 1, n + 1}) {
     if (v >= INT_MIN && v <= INT_MAX) {
+      if (!echo)
+        inputs.tell(static_cast<int>(v));
       added = inputs.addNumber(static_cast<int>(v)) || added;
       added = inputs.addValue(std::to_string(v)) || added;
     }

@@ -31,6 +31,7 @@ struct input_vocabulary {
   bool fallback = false;             // no panel was shown: the example components' ids
   std::size_t panels = 0;            // panels read
   std::vector<std::string> names;    // request names from "_commands" and "_events"
+  std::vector<std::string> slots;    // of them, those whose hint takes any value ("[index]", "*")
   std::vector<std::string> requests; // request texts: the learned ones first
   std::size_t learnedRequests = 0;   // how many of `requests` come from the names
   std::vector<int> numbers;          // numbered events, and the numbers among `values`
@@ -40,8 +41,9 @@ struct input_vocabulary {
   // Sequences that reached new code (or, uninstrumented, new behaviour) while exploring; the
   // random checks play them and grow from them.
   std::vector<std::vector<step>> corpus;
-  coverage_summary coverage; // what exploration reached of the component's own code
-  std::string notes;         // what could not be learned, for the report
+  bool firstEndedExploring = false; // the corpus's first sequence ended exploration's process
+  coverage_summary coverage;        // what exploration reached of the component's own code
+  std::string notes;                // what could not be learned, for the report
 
   // "3 controls on 2 panels, 7 request names, 40 values, 12 session steps, 9 sequences kept".
   std::string summary() const;
@@ -51,6 +53,13 @@ struct input_vocabulary {
   // Adds a value not there yet; true when added.
   bool addValue(const std::string &value);
   bool addNumber(int n);
+
+  // Exploration's own, not serialized: every number learned since it last took them (each with its
+  // neighbours, new or not, once), in the order told, which it puts in every slot that takes a
+  // number; and the numbers its play sent, which are not told back when the component echoes them.
+  std::vector<int> told;
+  std::unordered_set<int> sent;
+  void tell(int n);
 
 private:
   std::unordered_set<std::string> valueIndex_; // `values`, for finding one fast

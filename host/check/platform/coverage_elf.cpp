@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "check/coverage.h"
 #include "check/platform/elf_symbols.h"
@@ -59,12 +61,37 @@ const std::size_t featureSlots = 1u << 16;
 std::uint64_t features[featureSlots];
 std::size_t featureTotal = 0;
 
+// The library's code that is not its own (the kit's inline functions, the standard library's
+// templates compiled into it), as sorted [start, end) offsets from its load bias, read when it is
+// watched. Their comparisons are of the kit's work (lengths of the texts it is given, the path
+// among them), not what the component tests for.
+std::vector<std::pair<std::uintptr_t, std::uintptr_t>> otherCode;
+
+// Whether a comparison at `pc` (a return address) is the component's own. None is before the
+// library is watched.
+bool ownPlace(std::uintptr_t pc) {
+  if (textHigh == 0)
+    return false;
+  const std::uintptr_t offset = pc - loadBias - 1;
+  auto it = std::upper_bound(
+      otherCode.begin(), otherCode.end(), offset,
+      [](std::uintptr_t o, const std::pair<std::uintptr_t, std::uintptr_t> &r) { return o < r.first; });
+  return it == otherCode.begin() || offset >= (it - 1)->second;
+}
+
+// Far from any count or limit a component holds: at least 2^27 away from 0.
+bool addressLike(long long v) { return v >= (1ll << 27) || v <= -(1ll << 27); }
+
 // Used by the callbacks below, which a sanitizer build leaves to its own runtime.
 [[maybe_unused]] void noteFeature(std::uintptr_t pc, long long a, long long b) {
   if (featureTotal * 2 >= featureSlots)
     return;
   const unsigned long long up = static_cast<unsigned long long>(a) - static_cast<unsigned long long>(b);
-  const unsigned long long d = a > b ? up : 0 - up; // |a - b|, with no signed overflow
+  unsigned long long d = a > b ? up : 0 - up; // |a - b|, with no signed overflow
+  // Two operands that look like addresses: only whether they are equal, since how far apart two
+  // blocks lie is the allocator's layout, which differs with the build and the path given.
+  if (addressLike(a) && addressLike(b) && d != 0)
+    d = 1024;
   const std::uint64_t f = static_cast<std::uint64_t>(pc) << 7 | (d < 64 ? d : d < 1024 ? 64 : 65);
   std::size_t i = (f * 0x9e3779b97f4a7c15ull) >> 48 & (featureSlots - 1);
   while (features[i] != 0) {
@@ -76,7 +103,8 @@ std::size_t featureTotal = 0;
   ++featureTotal;
 }
 
-// Numbers compared against, each kept once; `pending` holds those not yet taken.
+// Numbers compared against in the component's own code, each kept once; `pending` holds those not
+// yet taken.
 const std::size_t numberSlots = 1u << 12;
 long long numberTable[numberSlots];
 bool numberUsed[numberSlots];
@@ -84,8 +112,8 @@ std::size_t numberCount = 0;
 long long pendingNumbers[1024];
 std::size_t pendingNumberCount = 0;
 
-void noteNumber(long long n) {
-  if (n > INT_MAX || n < INT_MIN || numberCount * 2 >= numberSlots)
+void noteNumber(long long n, std::uintptr_t pc) {
+  if (!ownPlace(pc) || n > INT_MAX || n < INT_MIN || numberCount * 2 >= numberSlots)
     return;
   std::size_t i = static_cast<std::size_t>(n * 0x9e3779b97f4a7c15ull >> 52) & (numberSlots - 1);
   while (numberUsed[i]) {
@@ -100,14 +128,14 @@ void noteNumber(long long n) {
     pendingNumbers[pendingNumberCount++] = n;
 }
 
-// Constants the code compares against, each kept once, in the order first seen.
+// Constants the component's own code compares against, each kept once, in the order first seen.
 long long constants[1024];
 std::size_t constantCount = 0, constantsTaken = 0;
 
 // Used by the callbacks below, which a sanitizer build leaves to its own runtime.
-[[maybe_unused]] void noteConstant(long long n) {
-  noteNumber(n);
-  if (n > INT_MAX || n < INT_MIN || constantCount == sizeof constants / sizeof *constants)
+[[maybe_unused]] void noteConstant(long long n, std::uintptr_t pc) {
+  noteNumber(n, pc);
+  if (!ownPlace(pc) || n > INT_MAX || n < INT_MIN || constantCount == sizeof constants / sizeof *constants)
     return;
   for (std::size_t i = 0; i < constantCount; ++i)
     if (constants[i] == n)
@@ -288,10 +316,10 @@ std::vector<function_symbol> functionsOf(const std::string &file) {
 // Code the component's sources compile from headers that are not the component's: the standard
 // library's templates and the kit's inline functions. Not counted as its own.
 bool ownCode(const std::string &name) {
+  // The kit's names all begin with "vorn_" (its strings, its helper class, its byte copies).
   static const char *const others[] = {
-      "std::",           "__gnu_cxx::",     "__cxxabiv1::",        "operator new",     "operator delete",
-      "vorn_string",     "vorn_stringlist", "vorn_client_",        "control_notice::", "parent_notice::",
-      "record_notice::", "script_message",  "vorn_script_helper::"};
+      "std::", "__gnu_cxx::",      "__cxxabiv1::",    "operator new",    "operator delete",
+      "vorn_", "control_notice::", "parent_notice::", "record_notice::", "script_message"};
   for (const char *o : others)
     if (name.compare(0, std::strlen(o), o) == 0)
       return false;
@@ -308,6 +336,10 @@ void watch(const std::string &file) {
   f.real = real ? real : file;
   std::free(real);
   dl_iterate_phdr(visit, &f);
+  otherCode.clear();
+  for (const function_symbol &fn : functionsOf(file))
+    if (!ownCode(fn.name))
+      otherCode.emplace_back(fn.start, fn.start + fn.size);
 }
 
 bool instrumented() { return ranCode; }
@@ -433,9 +465,10 @@ __attribute__((visibility("default"))) void __sanitizer_cov_pcs_init(const std::
   __attribute__((visibility("default"))) void name(T a, T b) {                                               \
     const long long x = static_cast<long long>(static_cast<std::make_signed<T>::type>(a));                   \
     const long long y = static_cast<long long>(static_cast<std::make_signed<T>::type>(b));                   \
-    noteFirst(x);                                                                                            \
-    noteNumber(y);                                                                                           \
-    noteFeature(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)), x, y);                        \
+    const std::uintptr_t pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));                 \
+    noteFirst(x, pc);                                                                                        \
+    noteNumber(y, pc);                                                                                       \
+    noteFeature(pc, x, y);                                                                                   \
   }
 VORN_CMP(__sanitizer_cov_trace_cmp1, std::uint8_t, noteNumber)
 VORN_CMP(__sanitizer_cov_trace_cmp2, std::uint16_t, noteNumber)
@@ -449,22 +482,26 @@ VORN_CMP(__sanitizer_cov_trace_const_cmp8, std::uint64_t, noteConstant)
 #undef VORN_CMP
 
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_cmpf(float a, float b) {
-  noteNumber(static_cast<long long>(a));
-  noteNumber(static_cast<long long>(b));
+  const std::uintptr_t pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  noteNumber(static_cast<long long>(a), pc);
+  noteNumber(static_cast<long long>(b), pc);
 }
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_cmpd(double a, double b) {
+  const std::uintptr_t pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   if (a > INT_MIN && a < INT_MAX)
-    noteNumber(static_cast<long long>(a));
+    noteNumber(static_cast<long long>(a), pc);
   if (b > INT_MIN && b < INT_MAX)
-    noteNumber(static_cast<long long>(b));
+    noteNumber(static_cast<long long>(b), pc);
 }
 
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_switch(std::uint64_t value,
                                                                          std::uint64_t *cases) {
-  noteNumber(static_cast<long long>(value));
+  const std::uintptr_t pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+  noteNumber(static_cast<long long>(value), pc);
   for (std::uint64_t i = 0; i < cases[0]; ++i)
     noteConstant(cases[1] == 64 ? static_cast<long long>(cases[2 + i])
-                                : static_cast<long long>(static_cast<std::int32_t>(cases[2 + i])));
+                                : static_cast<long long>(static_cast<std::int32_t>(cases[2 + i])),
+                 pc);
 }
 
 __attribute__((visibility("default"))) void __sanitizer_cov_trace_div4(std::uint32_t) {}

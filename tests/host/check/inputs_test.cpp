@@ -107,3 +107,90 @@ TEST(SoakReplay, TheStepsComeAgainWithThePanelsLearnedOnTheWay) {
   unlearned.learned.clear();
   EXPECT_NE(describe(unlearned.make(300)), describe(played)); // the panel learned changes the steps
 }
+
+#if defined(CHECKED_SHAPE_LIBRARY) && !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "check/explore.h"
+
+namespace {
+
+// Explores the library in `dir` (a link to its directory) in a child process, as the checker's
+// explore job does, and gives what it learned and kept with `dir` written as "<path>".
+std::string exploredThrough(const std::filesystem::path &dir) {
+  int out[2];
+  if (pipe(out) != 0)
+    return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    check_options o;
+    o.library = (dir / std::filesystem::path(CHECKED_SHAPE_LIBRARY).filename()).string();
+    o.path = dir.string();
+    o.explore = 400;
+    component_library library;
+    input_vocabulary inputs;
+    std::string error, text;
+    if (!library.open(o.library) || !learnInputs(library, o, inputs, error)) {
+      text = "not explored: " + library.error() + error;
+    } else {
+      explore(library, o, inputs);
+      text = inputs.serialize();
+      for (std::size_t at; (at = text.find(o.path)) != std::string::npos;)
+        text.replace(at, o.path.size(), "<path>");
+    }
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = write(out[1], text.data() + at, text.size() - at);
+      if (n <= 0)
+        break;
+      at += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return text;
+}
+
+} // namespace
+
+// What the component's path is (its length, the positions of its separators) is the kit's work on
+// it, not what the component tests for: learned values, kept sequences and coverage come out the same
+// through a short and a long path to the same library.
+TEST(Explore, TheSameSeedLearnsTheSameWhateverThePath) {
+  namespace fs = std::filesystem;
+  const fs::path real = fs::path(CHECKED_SHAPE_LIBRARY).parent_path();
+  const fs::path base = fs::temp_directory_path() / ("vorn-explore-" + std::to_string(getpid()));
+  fs::create_directories(base / std::string(70, 'd') / "deeper");
+  const fs::path shortLink = base / "s",
+                 longLink = base / std::string(70, 'd') / "deeper" / "the-same-library";
+  fs::create_directory_symlink(real, shortLink);
+  fs::create_directory_symlink(real, longLink);
+  const std::string viaShort = exploredThrough(shortLink), viaLong = exploredThrough(longLink);
+  fs::remove_all(base);
+  ASSERT_NE(viaShort.rfind("not explored:", 0), 0u) << viaShort;
+  input_vocabulary viaShortInputs, viaLongInputs;
+  std::size_t at = 0, atLong = 0;
+  ASSERT_TRUE(viaShortInputs.deserialize(viaShort, at)) << viaShort.substr(0, 200);
+  ASSERT_TRUE(viaLongInputs.deserialize(viaLong, atLong)) << viaLong.substr(0, 200);
+  EXPECT_TRUE(viaShortInputs.coverage.instrumented);
+  EXPECT_FALSE(viaShortInputs.corpus.empty());
+  EXPECT_EQ(viaShortInputs.numbers, viaLongInputs.numbers);
+  EXPECT_EQ(viaShortInputs.constants, viaLongInputs.constants);
+  EXPECT_EQ(viaShortInputs.values, viaLongInputs.values);
+  ASSERT_EQ(viaShortInputs.corpus.size(), viaLongInputs.corpus.size());
+  for (std::size_t i = 0; i < viaShortInputs.corpus.size(); ++i)
+    EXPECT_EQ(describe(viaShortInputs.corpus[i]), describe(viaLongInputs.corpus[i])) << "kept sequence " << i;
+  EXPECT_EQ(viaShortInputs.coverage.describe(), viaLongInputs.coverage.describe());
+}
+#endif
