@@ -18,6 +18,11 @@
 #include "check/record_fields.h"
 #include "panel/control_kinds.h"
 
+#ifndef _WIN32
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace vorn_host {
 namespace check {
 
@@ -28,6 +33,21 @@ const std::size_t exploreLength = 16; // steps of a fresh sequence, at most
 const std::size_t maxKeptText = 4096;
 
 const char playPrefix[] = "exploring: play ";
+
+// Seconds a play may take before it counts as hung (0: no limit): far more than a play of a few
+// steps needs, far less than the check's time, so that a hang ends exploring soon. POSIX: the
+// exploring process is ended by SIGALRM, and found again up to that play.
+unsigned playLimit(const check_options &o) {
+  return o.timeout == 0 ? 0u : static_cast<unsigned>(std::max(2ul, o.timeout / 10));
+}
+
+void limitPlay(unsigned seconds) {
+#ifndef _WIN32
+  alarm(seconds);
+#else
+  (void)seconds;
+#endif
+}
 
 // A word a component may take as a request's command: letters, digits, '_', '.', '-'.
 bool commandLike(const std::string &t) {
@@ -51,13 +71,16 @@ public:
     const std::string where = playPrefix + std::to_string(plays_) + ", ";
     const std::size_t reachedBefore = coverage::reachedCount(), featuresBefore = coverage::featureCount();
     bool fresh = false;
+    limitPlay(playLimit(o_));
     {
       hostile_host host;
       noteActivity(where + "creating the component");
       inputs_.sent = sentNumbers(steps);
       inputs_.told.clear();
-      if (!host.create(library_, o_.path))
+      if (!host.create(library_, o_.path)) {
+        limitPlay(0);
         return false;
+      }
       host.keepReplies = true;
       fresh = learn(host) || fresh;
       fresh = learnCompared() || fresh;
@@ -75,6 +98,7 @@ public:
       noteActivity(where + "deleting the component");
       host.destroy();
     }
+    limitPlay(0);
     fresh = learnCompared() || fresh;
     return fresh || coverage::reachedCount() > reachedBefore || coverage::featureCount() > featuresBefore;
   }
@@ -394,7 +418,11 @@ bool exploreApart(const check_options &o, input_vocabulary &inputs, std::string 
   apart_end end;
   if (run(0, pending, end))
     return true;
-  const std::string how = end.words;
+  std::string how = end.words;
+#ifndef _WIN32
+  if (end.ended == apart_end::how::signalled && end.code == SIGALRM && playLimit(o) != 0)
+    how = "did not return from a play within " + std::to_string(playLimit(o)) + " s";
+#endif
   const std::string activity = end.activity;
   if (activity.compare(0, sizeof playPrefix - 1, playPrefix) != 0) {
     error = "exploring, the process " + how + (activity.empty() ? "" : " while " + activity);
