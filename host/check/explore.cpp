@@ -163,8 +163,12 @@ public:
       if (plays_ < until && played.insert(serialize(steps)).second)
         tryKeep(steps);
     };
-    const std::vector<int> *const lists[] = {&toldInSteps_, &toldAtCreation_, &toldInitial_};
     for (int pass = 0; pass < 2; ++pass) {
+      // Around every kept sequence, the constants its code tests for come first.
+      const std::vector<const std::vector<int> *> lists =
+          pass == 0 ? std::vector<const std::vector<int> *>{&toldInSteps_, &toldAtCreation_, &toldInitial_}
+                    : std::vector<const std::vector<int> *>{&inputs_.constants, &toldInSteps_,
+                                                            &toldAtCreation_, &toldInitial_};
       std::set<int> probed;
       auto next = [&](int &v) {
         for (const std::vector<int> *list : lists)
@@ -187,7 +191,7 @@ public:
             if (k.size() <= 3 && around.size() < 24)
               around.push_back(k);
         }
-        for (const std::vector<step> &slot : valueSlots(v)) {
+        for (const std::vector<step> &slot : valueSlots(v, pass == 0)) {
           if (pass == 0)
             probe(slot, {});
           for (const std::vector<step> &k : around) {
@@ -275,13 +279,15 @@ private:
 
   // The steps that put `v` where the component takes a number: a request whose hint takes any value,
   // a numbered event, a control one types into (after the steps that show it), set and changed.
-  std::vector<std::vector<step>> valueSlots(int v) const {
+  // With `guessed`, when no hint takes a value, the first request names learned (from its
+  // comparisons, say) stand in.
+  std::vector<std::vector<step>> valueSlots(int v, bool guessed) const {
     const std::string text = std::to_string(v);
     std::vector<std::vector<step>> out;
     const std::vector<std::string> &names = inputs_.slots;
     for (std::size_t i = 0; i < names.size() && i < 8; ++i)
       out.push_back({requestStep(names[i] + "=" + text)});
-    for (std::size_t i = 0; names.empty() && i < inputs_.names.size() && i < 4; ++i)
+    for (std::size_t i = 0; guessed && names.empty() && i < inputs_.names.size() && i < 4; ++i)
       out.push_back({requestStep(inputs_.names[i] + "=" + text)});
     step numbered;
     numbered.number = v;

@@ -112,7 +112,27 @@ std::size_t numberCount = 0;
 long long pendingNumbers[1024];
 std::size_t pendingNumberCount = 0;
 
-void noteNumber(long long n, std::uintptr_t pc) {
+// How many numbers each comparison place gave: a loop's test of its counter against a length gives
+// a new number on every turn, and beyond the first few they tell nothing (the counts and limits
+// the component holds come from places that compare few values).
+const std::size_t siteSlots = 1u << 12, numbersPerSite = 6;
+std::uintptr_t sitePlace[siteSlots];
+unsigned char siteNumbers[siteSlots];
+
+bool siteFull(std::uintptr_t pc) {
+  std::size_t i = (pc * 0x9e3779b97f4a7c15ull) >> 52 & (siteSlots - 1);
+  for (std::size_t probes = 0; sitePlace[i] != 0 && sitePlace[i] != pc; ++probes) {
+    if (probes == siteSlots)
+      return false; // the table is full: no place is limited
+    i = (i + 1) & (siteSlots - 1);
+  }
+  sitePlace[i] = pc;
+  return siteNumbers[i] == numbersPerSite || (++siteNumbers[i], false);
+}
+
+// `n` compared at `pc`; `limited`: counted against the place's share (constants are not: a switch
+// over many cases tests for each).
+void noteNumber(long long n, std::uintptr_t pc, bool limited = true) {
   if (!ownPlace(pc) || n > INT_MAX || n < INT_MIN || numberCount * 2 >= numberSlots)
     return;
   std::size_t i = static_cast<std::size_t>(n * 0x9e3779b97f4a7c15ull >> 52) & (numberSlots - 1);
@@ -121,6 +141,8 @@ void noteNumber(long long n, std::uintptr_t pc) {
       return;
     i = (i + 1) & (numberSlots - 1);
   }
+  if (limited && siteFull(pc))
+    return;
   numberUsed[i] = true;
   numberTable[i] = n;
   ++numberCount;
@@ -134,7 +156,7 @@ std::size_t constantCount = 0, constantsTaken = 0;
 
 // Used by the callbacks below, which a sanitizer build leaves to its own runtime.
 [[maybe_unused]] void noteConstant(long long n, std::uintptr_t pc) {
-  noteNumber(n, pc);
+  noteNumber(n, pc, false);
   if (!ownPlace(pc) || n > INT_MAX || n < INT_MIN || constantCount == sizeof constants / sizeof *constants)
     return;
   for (std::size_t i = 0; i < constantCount; ++i)

@@ -16,7 +16,7 @@ namespace shape {
 inline void *volatile lost = nullptr;
 inline void lose(std::size_t bytes) { lost = std::malloc(bytes); }
 inline void crash() {
-  int *volatile nowhere = nullptr;
+  volatile int *volatile nowhere = nullptr; // both volatile: no optimiser drops the store
   *nowhere = 0;
 }
 
