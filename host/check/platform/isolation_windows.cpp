@@ -31,6 +31,7 @@ namespace {
 const std::size_t notesSize = 4096, verdictAt = 3072, requestAt = 3840, answeredAt = 3841, tokenAt = 3848,
                   tokenRoom = 64;
 char ownNotes[notesSize];
+const int startAttempts = 5;
 char *notes = ownNotes;
 
 // The mapping's name, from the job's process id and its result file's name (no backslash may appear
@@ -145,10 +146,21 @@ apart_end runApart(const check_options &o, const apart_job &job, unsigned long s
   }
   PROCESS_INFORMATION process;
   std::fflush(nullptr);
-  // Started suspended, so that the notes it opens by its own process id exist before it runs.
-  if (!CreateProcessA(self, buffer.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                      &startup, &process)) {
-    end.words = "could not be started (Windows error " + std::to_string(GetLastError()) + ")";
+  // Started suspended, so that the notes it opens by its own process id exist before it runs. A start
+  // that fails is tried again a few times: nothing of the job ran, and under wine on a loaded machine
+  // a start now and then fails with an internal error (1359) and succeeds the next time.
+  bool begun = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < startAttempts && !begun; ++attempt) {
+    if (attempt > 0)
+      Sleep(200);
+    begun = CreateProcessA(self, buffer.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                           &startup, &process) != 0;
+    startError = begun ? 0 : GetLastError();
+  }
+  if (!begun) {
+    end.words = "could not be started (Windows error " + std::to_string(startError) + ", " +
+                std::to_string(startAttempts) + " attempts)";
     if (output != INVALID_HANDLE_VALUE)
       CloseHandle(output);
     DeleteFileA(inputFile.c_str());
