@@ -38,7 +38,7 @@ const char playPrefix[] = "exploring: play ";
 // steps needs, far less than the check's time, so that a hang ends exploring soon. POSIX: the
 // exploring process is ended by SIGALRM, and found again up to that play.
 unsigned playLimit(const check_options &o) {
-  return o.timeout == 0 ? 0u : static_cast<unsigned>(std::max(2ul, o.timeout / 10));
+  return o.timeout == 0 ? 0u : static_cast<unsigned>(std::max(5ul, o.timeout / 6));
 }
 
 void limitPlay(unsigned seconds) {
