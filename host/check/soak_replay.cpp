@@ -82,37 +82,34 @@ leaking_run findLeakingRun(const component_library &library, const std::string &
                            std::chrono::steady_clock::time_point deadline) {
   leaking_run run;
   const std::size_t n = steps.size();
-  // One step after which the heap grew, repeated: most leaks are one step's, and most need no steps
-  // before it, so each is tried alone on a fresh component before it is tried after the steps that
-  // came before it in the soak (a replay of up to the whole soak).
-  for (const bool afterSoak : {false, true}) {
+  auto tryRun = [&](std::vector<step> prefix, std::vector<step> repeated) {
+    if (run.found || std::chrono::steady_clock::now() > deadline ||
+        !leaksOnRepeat(library, path, prefix, repeated))
+      return;
+    run.found = true;
+    run.prefix = std::move(prefix);
+    run.repeated = std::move(repeated);
+  };
+  // One step after which the heap grew, repeated: most leaks are one step's.
+  auto trySteps = [&](bool afterSoak) {
     std::size_t tried = 0;
-    for (unsigned long at : grown) {
-      if (run.found || tried++ == 16 || at == 0 || at > n || std::chrono::steady_clock::now() > deadline)
-        break;
-      const std::vector<step> prefix = afterSoak ? slice(steps, 0, at - 1) : std::vector<step>(),
-                              repeated = slice(steps, at - 1, at);
-      if (leaksOnRepeat(library, path, prefix, repeated)) {
-        run.found = true;
-        run.prefix = prefix;
-        run.repeated = repeated;
-      }
-    }
-  }
-  // Short runs late in the soak first (the leak showed there), then longer ones, for a leak reached
-  // only now and then.
-  for (std::size_t window : {std::size_t(256), std::size_t(2048), n - n / 2}) {
-    for (std::size_t from : {n / 2, 3 * n / 4, n / 4, std::size_t(0)}) {
-      if (run.found || std::chrono::steady_clock::now() > deadline || from + window > n)
-        continue; // found already, out of time, or past the end
-      const std::vector<step> prefix = slice(steps, 0, from), repeated = slice(steps, from, from + window);
-      if (leaksOnRepeat(library, path, prefix, repeated)) {
-        run.found = true;
-        run.prefix = prefix;
-        run.repeated = repeated;
-      }
-    }
-  }
+    for (unsigned long at : grown)
+      if (tried++ < 16 && at != 0 && at <= n)
+        tryRun(afterSoak ? slice(steps, 0, at - 1) : std::vector<step>(), slice(steps, at - 1, at));
+  };
+  // Most leaks need no steps before them, so the steps, then a short run late in the soak (for a
+  // leak reached only now and then), are tried alone on a fresh component before anything is tried
+  // after the soak's steps before it (a replay of up to the whole soak, and a longer session).
+  trySteps(false);
+  for (std::size_t from : {n / 2, 3 * n / 4})
+    if (from + 256 <= n)
+      tryRun(std::vector<step>(), slice(steps, from, from + 256));
+  trySteps(true);
+  // Short runs late in the soak first (the leak showed there), then longer ones.
+  for (std::size_t window : {std::size_t(256), std::size_t(2048), n - n / 2})
+    for (std::size_t from : {n / 2, 3 * n / 4, n / 4, std::size_t(0)})
+      if (from + window <= n)
+        tryRun(slice(steps, 0, from), slice(steps, from, from + window));
   if (!run.found)
     return run;
   const fault leak{std::nullopt, false, "leak"};
