@@ -319,12 +319,6 @@ check_result checkReloads(const check_options &o) {
 
 namespace {
 
-// Growth of the component's own figures from one window's low to the next: a block more, or more than
-// a little text (bounded state whose texts vary in length moves its bytes a little either way).
-bool grew(const heap_figures &from, const heap_figures &to) {
-  return to.blocks > from.blocks || to.bytes > from.bytes + 1024;
-}
-
 // Windows of the soak: the lowest of the component's own figures in each. State held only for a
 // moment drops out of a minimum. A leak grows every window's low; bounded state (a cache, the last N
 // lines) grows until its bound and then stays: a plateau, not a leak.
@@ -370,7 +364,7 @@ check_result checkSoak(const check_options &o) {
     if (lows.size() < static_cast<std::size_t>(grownWindows) + 2)
       return false;
     for (std::size_t w = lows.size() - grownWindows; w < lows.size(); ++w)
-      if (!grew(lows[w - 1], lows[w]))
+      if (!ownGrowth(lows[w - 1], lows[w]))
         return false;
     return true;
   };

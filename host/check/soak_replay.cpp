@@ -46,7 +46,12 @@ bool leaksOnRepeat(const component_library &library, const std::string &path, co
   if (after)
     *after = end;
   // The component's own blocks: what the host keeps of its texts is not its leak.
-  return end.componentBlocks > start.componentBlocks || end.componentBytes > start.componentBytes;
+  heap_figures from, to;
+  from.blocks = start.componentBlocks;
+  from.bytes = start.componentBytes;
+  to.blocks = end.componentBlocks;
+  to.bytes = end.componentBytes;
+  return ownGrowth(from, to);
 }
 
 std::vector<step> slice(const std::vector<step> &steps, std::size_t from, std::size_t to) {
@@ -55,6 +60,10 @@ std::vector<step> slice(const std::vector<step> &steps, std::size_t from, std::s
 }
 
 } // namespace
+
+bool ownGrowth(const heap_figures &from, const heap_figures &to) {
+  return to.blocks > from.blocks || to.bytes > from.bytes + 1024;
+}
 
 std::vector<step> soak_steps::make(unsigned long count) const {
   input_vocabulary inputs = start;

@@ -19,6 +19,11 @@
 namespace vorn_host {
 namespace check {
 
+// Growth of the component's own blocks and bytes from one measure to a later one: a block more, or
+// more than a little text (bounded state whose texts vary in length, a count shown in more digits,
+// moves its bytes a little either way).
+bool ownGrowth(const heap_figures &from, const heap_figures &to);
+
 // The inputs a soak started with and those it learned later (after which step), to make its steps
 // again.
 struct soak_steps {
