@@ -29,7 +29,9 @@ cmake --build --preset asan
 # - the shape cases a component checked as built (a sanitizer build makes no instrumented copy) does
 #   not show: the clock's, whose event numbers only its comparisons tell (its clean build's ownership
 #   is skipped, no TG answer reached), the badge's double hand-back; the playlist's oversized malloc
-#   reply, whose size is unknown under ASan;
+#   reply, whose size is unknown under ASan; the badge's leak per claim, whose search for the steps
+#   reaching it counts the whole heap under ASan (the host's blocks too) and so blamed the press that
+#   shows the reward panel;
 # - the quoted-path site test: its leak's site is found from the probe's table, which holds only
 #   new's blocks under ASan.
 left_out='check_tally_frees_request|check_tally_reply_freed_twice|check_tally_reads_after_release'
@@ -37,6 +39,7 @@ left_out+='|check_notebook_frees_reply_in_destructor|check_notebook_frees_event_
 left_out+='|check_notebook_late_oversized_reply|run_judges_reply_freed_twice|run_judges_frees_request'
 left_out+='|check_notebook_request_as_reply|check_notebook_reads_request_later|check_site_in_a_quoted_path'
 left_out+='|check_shape_clock_[a-z0-9_]+|check_shape_badge_hands_back_twice|check_shape_playlist_oversized_items'
+left_out+='|check_shape_badge_leaks_per_claim'
 left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_oversized_reply|check_vantrel'
 left_out+='|checker_test'
 # The browser test (label browser) runs in the default build only: under the sanitizers the page's
