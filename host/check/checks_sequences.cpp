@@ -18,8 +18,6 @@ const std::size_t maxKept = 128;
 // Plays a shrink may take.
 const std::size_t shrinkBudget = 400;
 
-bool sameKind(const fault &a, const fault &b) { return a.crashed == b.crashed && a.broken == b.broken; }
-
 // The shrink job's input: the rules, the fault's rule (-1: none) and the sequence.
 std::string shrinkInput(judged_rules judged, const fault &f, const std::vector<step> &sequence) {
   std::string input;

@@ -24,9 +24,11 @@ std::optional<fault> judgedBreach(hostile_host &host, judged_rules, const std::s
   return found;
 }
 
-bool sameKind(const fault &a, const fault &b) { return a.crashed == b.crashed && a.broken == b.broken; }
-
 } // namespace
+
+bool sameKind(const fault &a, const fault &b) {
+  return a.crashed == b.crashed && a.broken == b.broken && a.hungAt == b.hungAt;
+}
 
 std::string faultedRead(protocol_rule rule) {
   if (rule == protocol_rule::answer_not_read_after)
@@ -113,7 +115,15 @@ fault faultOfEnd(const apart_end &end) {
     what = "the process " + end.words;
   }
   const bool atStep = at.compare(0, 5, "step ") == 0 || at.compare(0, 10, "soak step ") == 0;
-  return fault{std::nullopt, true, what + (at.empty() ? std::string() : (atStep ? " at " : " while ") + at)};
+  fault f{std::nullopt, true, what + (at.empty() ? std::string() : (atStep ? " at " : " while ") + at)};
+  if (end.ended == apart_end::how::timed_out) {
+    // The step itself, without its number: a shorter sequence reaches the same step sooner.
+    const std::size_t colon = at.find(": ");
+    f.hungAt = atStep && colon != std::string::npos ? at.substr(colon + 2) : at;
+    if (f.hungAt.empty())
+      f.hungAt = "(nothing)";
+  }
+  return f;
 }
 
 play_outcome playApart(const check_options &o, const std::vector<std::vector<step>> &sequences,

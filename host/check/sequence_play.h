@@ -24,7 +24,13 @@ struct fault {
   std::optional<protocol_rule> broken; // none for a crash
   bool crashed = false;                // the process ended: signal, exit, exception, timeout
   std::string reason;
+  std::string hungAt =
+      std::string(); // for a process that ran out of time: the step (or activity) it did not return from
 };
+
+// The same fault for a shrink: the same rule, or the same way of ending; a hang at the same step (a
+// replay that ran out of time elsewhere, say while a loaded machine started it, is another fault).
+bool sameKind(const fault &a, const fault &b);
 
 // The sequence check playing (every rule is judged in each).
 enum class judged_rules { ownership, deletion };

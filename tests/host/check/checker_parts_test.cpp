@@ -254,6 +254,29 @@ TEST(Shrink, KeepsOnlyTheStepsTheFaultNeeds) {
   EXPECT_EQ(plays, 5u); // the budget holds
 }
 
+TEST(Shrink, AHangIsKeptOnlyWhereItHangsAtTheSameStep) {
+  // Hangs at the 13 when a 1 came before it; a replay may also run out of time before any step (a
+  // loaded machine starting the process slowly): that is another fault, and must not be taken.
+  const fault hang{std::nullopt, true, "did not return at step 2: numbered 13", "numbered 13"};
+  auto play = [&](const std::vector<step> &steps) -> std::optional<fault> {
+    bool one = false;
+    for (const step &s : steps) {
+      if (s.number == 1)
+        one = true;
+      if (s.number == 13 && one)
+        return hang;
+    }
+    return fault{std::nullopt, true, "did not return while creating the component", "creating the component"};
+  };
+  std::vector<step> steps;
+  for (int i = 0; i < 20; ++i)
+    steps.push_back(numbered(i == 3 ? 1 : i == 12 ? 13 : 100 + i));
+  const std::vector<step> shortest = shrink(steps, hang, play, 1000);
+  ASSERT_EQ(shortest.size(), 2u);
+  EXPECT_EQ(shortest[0].number, 1);
+  EXPECT_EQ(shortest[1].number, 13);
+}
+
 TEST(HeapProbe, KnowsTheSizeOfEveryLiveBlock) {
   for (std::size_t n : {1u, 17u, 4096u, 100000u}) {
     const heap_figures before = heapNow();
