@@ -1,8 +1,10 @@
 #include "serve/connection_pool.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace vorn_host {
 
@@ -54,7 +56,7 @@ int portOf(const sockaddr_storage &address) {
 }
 } // namespace
 
-void stopReading(int remotePort, int localPort) {
+void endConnection(int remotePort, int localPort) {
   rlimit files{};
   const rlim_t last =
       getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? files.rlim_cur : 65536;
@@ -63,7 +65,11 @@ void stopReading(int remotePort, int localPort) {
     socklen_t peerSize = sizeof peer, ownSize = sizeof own;
     if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0 && portOf(peer) == remotePort &&
         getsockname(fd, reinterpret_cast<sockaddr *>(&own), &ownSize) == 0 && portOf(own) == localPort) {
-      shutdown(fd, SHUT_RD);
+      const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      if (nothing >= 0) {
+        dup2(nothing, fd);
+        close(nothing);
+      }
       return;
     }
   }

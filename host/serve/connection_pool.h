@@ -41,11 +41,15 @@ private:
   bool stopping_ = false;
 };
 
-// Stops reading the connection this request came on (from 127.0.0.1:`remotePort` to this server's
-// `localPort`), so that it is closed once its answer is written: the rest of a refused body is not read
-// and never taken for a request. The HTTP library gives a handler no handle of its connection, so it
-// is found among the process's sockets by its two ports.
-void stopReading(int remotePort, int localPort);
+// Ends the connection this request came on (from 127.0.0.1:`remotePort` to this server's
+// `localPort`) once its answer is written; called on the thread serving it. Its socket is closed,
+// which refuses what the client still sends, and /dev/null takes its place under the same descriptor,
+// so that the library's next read finds the end and the thread lets the connection go. A shutdown
+// would not do: Linux goes on delivering data after one, so the rest of a refused body would be read
+// as further requests, and once that is drained the client waits on a closed window. The HTTP library
+// gives a handler no handle of its connection, so it is found among the process's sockets by its two
+// ports.
+void endConnection(int remotePort, int localPort);
 
 } // namespace vorn_host
 

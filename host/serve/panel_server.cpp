@@ -59,6 +59,18 @@ void replyJson(httplib::Response &res, int status, const json &body) {
   res.set_content(body.dump(), "application/json");
 }
 
+// Whether a Content-Length header declares more than `most` bytes; one that is not a plain decimal
+// number does too. No header declares nothing.
+bool declaredOver(const std::string &declared, std::size_t most) {
+  std::size_t length = 0;
+  for (const char c : declared) {
+    if (c < '0' || c > '9' || length > (most - (c - '0')) / 10)
+      return true;
+    length = length * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return false;
+}
+
 json failure(const std::string &error) { return {{"ok", false}, {"error", error}}; }
 // Each kind word with its look: {"button":"button","field":"field",...}.
 std::string controlLooksJson() {
@@ -155,7 +167,13 @@ void panel_server::impl::action(const httplib::Request &req, httplib::Response &
                                 const httplib::ContentReader &content) {
   // The body is read as it arrives, chunked or not, and kept up to the limit only. Beyond it a little
   // more is read and dropped, so that a page's oversized action is answered on a connection that
-  // goes on; past that the connection stops being read and is closed after the answer.
+  // goes on; past that nothing more is read, and the answer says the connection closes (it is ended
+  // once the answer is written; see routes()). A declared length past that is refused unread.
+  if (declaredOver(req.get_header_value("Content-Length"), limits.bodyLimit + limits.drainLimit)) {
+    res.set_header("Connection", "close");
+    replyJson(res, 413, failure("the action is larger than " + std::to_string(limits.bodyLimit) + " bytes"));
+    return;
+  }
   std::string body;
   std::size_t arrived = 0;
   const bool read = content([&](const char *data, std::size_t size) {
@@ -165,7 +183,7 @@ void panel_server::impl::action(const httplib::Request &req, httplib::Response &
     return arrived <= limits.bodyLimit + limits.drainLimit;
   });
   if (!read)
-    stopReading(req.remote_port, req.local_port);
+    res.set_header("Connection", "close");
   if (arrived > limits.bodyLimit || res.status == 413) {
     replyJson(res, 413, failure("the action is larger than " + std::to_string(limits.bodyLimit) + " bytes"));
     return;
@@ -283,6 +301,12 @@ void panel_server::impl::routes() {
   http.Post("/api", [this](const httplib::Request &req, httplib::Response &res,
                            const httplib::ContentReader &content) { action(req, res, content); });
   http.Get("/session", [this](const httplib::Request &, httplib::Response &res) { session(res); });
+  // Called once an answer is written. A connection whose answer says it closes is ended here: the
+  // library would otherwise go on reading it for a next request (the unread rest of a refused body).
+  http.set_logger([](const httplib::Request &req, const httplib::Response &res) {
+    if (res.get_header_value("Connection") == "close")
+      endConnection(req.remote_port, req.local_port);
+  });
   http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
     if (res.body.empty())
       refuse(res, res.status, res.status == 413 ? "the request is too large" : "no such page");

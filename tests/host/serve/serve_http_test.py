@@ -167,36 +167,47 @@ class Hostile(ServedVantrel):
             for s in idle:
                 s.close()
 
-    def test_a_chunked_body_is_refused_as_it_arrives(self):
-        before = resident_kb(self.serve.proc.pid)
-        s = socket.create_connection(("127.0.0.1", self.serve.port), timeout=10)
-        sent = 0
-        try:
-            s.sendall(("POST /api?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: application/json\r\n"
-                       "Transfer-Encoding: chunked\r\n\r\n" % (self.serve.token, self.serve.port)).encode())
-            chunk = b"10000\r\n" + b"[" * 0x10000 + b"\r\n"
-            try:
-                while sent < 200 * 1024 * 1024:
-                    s.sendall(chunk)
-                    sent += 0x10000
-            except OSError:
-                pass  # the server closed the connection: it stopped reading
-            answer = b""
-            try:
-                while True:
-                    got = s.recv(65536)
-                    if not got:
-                        break
-                    answer += got
-            except OSError:
-                pass
-        finally:
-            s.close()
-        # The server stopped reading before the end: how much earlier depends on the machine's load (a few
-        # MB idle, 72 MB seen beside a full CI run); that it held none of it is the resident bound below.
-        self.assertLess(sent, 200 * 1024 * 1024)
-        self.assertIn(b" 413 ", answer.split(b"\r\n", 1)[0])
-        self.assertLess(resident_kb(self.serve.proc.pid) - before, 16 * 1024)
+    def test_a_body_past_the_limit_is_refused_and_its_connection_ended(self):
+        # Chunked, the body is refused as it arrives; with its length declared, before a byte of it.
+        # Either way the connection ends at the answer: the client's sending fails at once, rather
+        # than the server reading on (the rest taken for further requests) or leaving it waiting.
+        chunked = (b"Transfer-Encoding: chunked", b"10000\r\n" + b"[" * 0x10000 + b"\r\n")
+        declared = (b"Content-Length: %d" % (200 * 1024 * 1024), b"[" * 0x10000)
+        for framing, chunk in (chunked, declared, chunked, declared, chunked):
+            with self.subTest(framing=framing):
+                before = resident_kb(self.serve.proc.pid)
+                s = socket.create_connection(("127.0.0.1", self.serve.port), timeout=10)
+                sent = 0
+                began = time.monotonic()
+                try:
+                    s.sendall(b"POST /api?token=%s HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"
+                              b"Content-Type: application/json\r\n%s\r\n\r\n"
+                              % (self.serve.token.encode(), self.serve.port, framing))
+                    try:
+                        while sent < 200 * 1024 * 1024:
+                            s.sendall(chunk)
+                            sent += 0x10000
+                    except OSError:
+                        pass  # the server ended the connection
+                    took = time.monotonic() - began
+                    answer = b""
+                    try:
+                        while True:
+                            got = s.recv(65536)
+                            if not got:
+                                break
+                            answer += got
+                    except OSError:
+                        pass
+                finally:
+                    s.close()
+                # A few MB fit in the sockets' buffers before the end is seen; the bounds are loose
+                # for a loaded machine, and far from the 200 MB and 10 s of a server that read on.
+                self.assertLess(sent, 100 * 1024 * 1024)
+                self.assertLess(took, 5.0)
+                self.assertIn(b" 413 ", answer.split(b"\r\n", 1)[0])
+                self.assertIn(b"Connection: close", answer)
+                self.assertLess(resident_kb(self.serve.proc.pid) - before, 16 * 1024)
 
     def test_large_actions_are_kept_within_bytes_not_counts(self):
         # 150 typings of 60 KB: 9 MB sent, each text in two steps, a command and the transcript.
