@@ -61,8 +61,8 @@ void adoptHostBlock(void *block, std::size_t size);
 void dropHostBlock(void *block);
 // A limitation of this platform that makes `check` fail whatever the component, or null.
 const char *platformLimitation(const char *check);
-// Where leaked blocks were allocated (during the leak checks): while recording, every allocation
-// keeps its return addresses; liveSince groups the blocks still live that were allocated after a
+// Where leaked blocks were allocated (during the leak checks): while recording, every allocation of
+// the component's own (componentRuns) keeps its return addresses; liveSince groups the blocks still live that were allocated after a
 // stamp by those addresses. Empty where the platform gives no backtraces.
 const unsigned site_frames = 8;
 struct allocation_site {

@@ -159,7 +159,10 @@ bool enter(void *user, std::size_t n, unsigned char state) {
     componentBytes += n;
   }
 #if defined(__GLIBC__)
-  if (recording && !inside) {
+  // Only the component's own blocks: a leak is counted in them, and a host block allocated in an
+  // answer to the component would be blamed on the component's call. The unwinding is most of what
+  // an allocation costs while recording.
+  if (recording && !inside && s.component) {
     inside = true; // backtrace may allocate when first called
     void *frames[site_frames + 2];
     const int got = backtrace(frames, site_frames + 2);
