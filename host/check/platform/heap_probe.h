@@ -62,8 +62,9 @@ void dropHostBlock(void *block);
 // A limitation of this platform that makes `check` fail whatever the component, or null.
 const char *platformLimitation(const char *check);
 // Where leaked blocks were allocated (during the leak checks): while recording, every allocation of
-// the component's own (componentRuns) keeps its return addresses; liveSince groups the blocks still live that were allocated after a
-// stamp by those addresses. Empty where the platform gives no backtraces.
+// the component's own (componentRuns) keeps its return addresses; liveSince groups the blocks still
+// live that were allocated after a stamp by those addresses. Empty where the platform gives no
+// backtraces.
 const unsigned site_frames = 8;
 struct allocation_site {
   void *frames[site_frames] = {};
