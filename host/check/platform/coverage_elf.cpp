@@ -204,8 +204,19 @@ std::size_t boundedLength(const char *s, std::size_t max) {
   noteText(b, boundedLength(b, std::min(max, textBytes)));
 }
 
+// The C library's memcmp, found when the program starts: this file's memcmp takes its place in the
+// whole process, the host's own comparisons of lent texts included (megabytes a check), and the
+// library's is many times faster than a loop of ours. Null until found: compareBytes then.
+using compare_bytes = int (*)(const void *, const void *, std::size_t);
+compare_bytes libraryMemcmp = nullptr;
+[[maybe_unused]] __attribute__((constructor)) void findLibraryMemcmp() {
+  libraryMemcmp = reinterpret_cast<compare_bytes>(dlsym(RTLD_NEXT, "memcmp"));
+}
+
 // Used by the callbacks below, which a sanitizer build leaves to its own runtime.
 [[maybe_unused]] int compareBytes(const void *a, const void *b, std::size_t n) {
+  if (libraryMemcmp != nullptr)
+    return libraryMemcmp(a, b, n);
   const unsigned char *x = static_cast<const unsigned char *>(a), *y = static_cast<const unsigned char *>(b);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) { // a word at a time up to the first difference
