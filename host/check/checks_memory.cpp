@@ -351,13 +351,16 @@ check_result checkSoak(const check_options &o) {
   soak_steps replay; // to make the steps again after the measures
   replay.seed = soakSeed;
   replay.start = subj.inputs;
-  step_source source(soakSeed, subj.inputs, false);
+  step_source source(soakSeed, subj.inputs, step_mix::soak);
   const unsigned long window = std::max(1ul, o.events / soakWindows);
   const unsigned long stride = std::max(1ul, window / (soakSamples / soakWindows));
   std::vector<heap_figures> lows; // of each window played whole
   low_water current;
-  heap_change perKind[4]; // what each kind of step left, summed
-  std::size_t ofKind[4] = {};
+  const char *const kindNames[] = {"control event", "request", "numbered event", "property set",
+                                   "message of type 1, 6 or 7"}; // by step::kind
+  const int kinds = static_cast<int>(sizeof kindNames / sizeof kindNames[0]);
+  heap_change perKind[kinds]; // what each kind of step left, summed
+  std::size_t ofKind[kinds] = {};
   std::uint64_t lastWindows = 0;
   std::deque<step> played; // the last steps, for a replay of a broken rule
   auto growing = [&] {     // each of the last windows grew from the one before
@@ -432,9 +435,8 @@ check_result checkSoak(const check_options &o) {
     return check_result::pass(exercised, detail);
 
   // The rate, per kind of step.
-  const char *const kindNames[] = {"control event", "request", "numbered event", "property set"};
   std::string rates;
-  for (int k = 0; k < 4; ++k) {
+  for (int k = 0; k < kinds; ++k) {
     if (ofKind[k] == 0)
       continue;
     char text[160];

@@ -7,6 +7,7 @@
 #include "check/platform/heap_probe.h"
 #include "check/probe_memory.h"
 #include "check/record_fields.h"
+#include "check/unreadable_page.h"
 #include "host_commands.h"
 #include "link/command_text.h"
 #include "link/ownership_ledger.h"
@@ -34,6 +35,7 @@ void exercise::add(const exercise &e) {
   requests += e.requests;
   replies += e.replies;
   numbered += e.numbered;
+  notices += e.notices;
   answers += e.answers;
   lives += e.lives;
 }
@@ -43,7 +45,7 @@ std::string exercise::serialize() const {
   putField(out, std::to_string(controls.size()));
   for (const std::string &c : controls)
     putField(out, c);
-  for (std::size_t n : {events, requests, replies, numbered, answers, lives})
+  for (std::size_t n : {events, requests, replies, numbered, notices, answers, lives})
     putField(out, std::to_string(n));
   return out;
 }
@@ -57,7 +59,7 @@ bool exercise::deserialize(const std::string &text, std::size_t &at) {
       return false;
     controls.insert(field);
   }
-  for (std::size_t *n : {&events, &requests, &replies, &numbered, &answers, &lives}) {
+  for (std::size_t *n : {&events, &requests, &replies, &numbered, &notices, &answers, &lives}) {
     if (!takeField(text, at, field))
       return false;
     *n += std::stoul(field);
@@ -72,8 +74,9 @@ std::string exercise::describe(const input_vocabulary &inputs) const {
   return std::to_string(reached) + " of " + counted(inputs.controls.size(), "control", "controls") +
          " reached by " + counted(events, "event", "events") + ", " +
          counted(requests, "request", "requests") + " (" + counted(replies, "reply", "replies") + "), " +
-         std::to_string(numbered) + " numbered, " + counted(answers, "answer", "answers") + " handed over, " +
-         counted(lives, "life", "lives");
+         std::to_string(numbered) + " numbered, " +
+         (notices != 0 ? counted(notices, "message", "messages") + " of types 1, 6 and 7, " : std::string()) +
+         counted(answers, "answer", "answers") + " handed over, " + counted(lives, "life", "lives");
 }
 
 hostile_host::hostile_host() {
@@ -161,6 +164,10 @@ void hostile_host::play(const step &s) {
   case step::kind::numbered:
     ++counts.numbered;
     numberedEvent(s.number);
+    break;
+  case step::kind::notice:
+    ++counts.notices;
+    raw(unreadableAddress(), s.number);
     break;
   case step::kind::set: {
     std::string missing;

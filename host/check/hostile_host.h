@@ -24,7 +24,7 @@ namespace check {
 // What a check exercised: a host's counts, added up over the lives of a check.
 struct exercise {
   std::set<std::string> controls; // "panel/id" of every control an event reached
-  std::size_t events = 0, requests = 0, replies = 0, numbered = 0, answers = 0, lives = 0;
+  std::size_t events = 0, requests = 0, replies = 0, numbered = 0, notices = 0, answers = 0, lives = 0;
 
   void add(const exercise &e);
   std::string serialize() const;

@@ -4,6 +4,7 @@
 
 #include "check/inputs.h"
 #include "check/record_fields.h"
+#include "message_types.h"
 #include "session/session_format.h"
 
 namespace vorn_host {
@@ -15,6 +16,8 @@ const answer_mode hostileModes[] = {answer_mode::null, answer_mode::empty, answe
                                     answer_mode::other_property};
 const answer_mode everyMode[] = {answer_mode::proper,    answer_mode::null,     answer_mode::empty,
                                  answer_mode::no_equals, answer_mode::megabyte, answer_mode::other_property};
+
+const int noticeTypes[] = {vorn_msg_event1, vorn_msg_event6, vorn_msg_event7};
 
 std::string quoted(const std::string &s) { return "'" + s + "'"; }
 
@@ -57,6 +60,9 @@ std::string describe(const step &s) {
     break;
   case step::kind::set:
     out = "set panel " + quoted(s.panel) + " id " + quoted(s.id) + " " + shortened(s.text);
+    break;
+  case step::kind::notice:
+    out = "message type " + std::to_string(s.number);
     break;
   }
   return out + " (answers " + modeName(s.answers) + ")";
@@ -102,6 +108,10 @@ std::string sessionLines(const std::vector<step> &steps) {
       line.text = equals == std::string::npos ? std::string() : s.text.substr(equals + 1);
       break;
     }
+    case step::kind::notice:
+      line.kind = step_kind::raw; // with 0: the checker's unreadable address means nothing elsewhere
+      line.number = s.number;
+      break;
     }
     std::string text, error;
     if (formatStep(line, "", text, error))
@@ -171,12 +181,27 @@ std::vector<step> everyKindAndMode(const input_vocabulary &inputs) {
     n.number = 5;
     n.answers = m;
     out.push_back(n);
+    for (int type : noticeTypes) {
+      step t;
+      t.what = step::kind::notice;
+      t.number = type;
+      t.answers = m;
+      out.push_back(t);
+    }
   }
   return out;
 }
 
-step_source::step_source(std::uint32_t seed, const input_vocabulary &inputs, bool hugeOften)
-    : state_(seed ? seed : 0x9e3779b9u), inputs_(inputs), hugeOften_(hugeOften) {}
+step_source::step_source(std::uint32_t seed, const input_vocabulary &inputs, step_mix mix)
+    : state_(seed ? seed : 0x9e3779b9u), noticeState_(mixSeed(seed, 7, 0)), inputs_(inputs),
+      soak_(mix == step_mix::soak) {}
+
+std::uint32_t step_source::noticeBelow(std::uint32_t n) {
+  noticeState_ ^= noticeState_ << 13;
+  noticeState_ ^= noticeState_ >> 17;
+  noticeState_ ^= noticeState_ << 5;
+  return n ? noticeState_ % n : 0;
+}
 
 std::uint32_t step_source::below(std::uint32_t n) {
   state_ ^= state_ << 13;
@@ -191,6 +216,13 @@ template <typename T> static const T &pick(step_source &s, const std::vector<T> 
 
 step step_source::next() {
   step s;
+  if (soak_ && noticeBelow(32) == 0) {
+    // The messages that carry no data the component may read: what it does on them is judged too.
+    s.what = step::kind::notice;
+    s.number = noticeTypes[noticeBelow(3)];
+    s.answers = noticeBelow(4) == 0 ? hostileModes[noticeBelow(4)] : answer_mode::proper;
+    return s;
+  }
   if (!inputs_.sessionSteps.empty() && below(3) == 0) {
     // The author's own steps, in their order: the states they lead to are reached again and again.
     s = inputs_.sessionSteps[sessionAt_++ % inputs_.sessionSteps.size()];
@@ -239,7 +271,7 @@ step step_source::next() {
                                                         : pick(*this, inputs_.numbers);
     }
   }
-  const std::uint32_t m = below(hugeOften_ ? 10 : 200);
+  const std::uint32_t m = below(soak_ ? 200 : 10);
   if (m == 0)
     s.answers = answer_mode::megabyte;
   else if (m < 5)
@@ -261,7 +293,7 @@ std::string step_source::value() {
     return std::to_string(pick(*this, inputs_.constants));
   const std::string &v = pick(*this, inputs_.values);
   // Soaks keep to short values: what the host's panel stores of them is the host's, not a leak.
-  if (!hugeOften_ && v.size() > 256)
+  if (soak_ && v.size() > 256)
     return std::string(v, 0, 16);
   return v;
 }

@@ -67,7 +67,7 @@ bool ownGrowth(const heap_figures &from, const heap_figures &to) {
 
 std::vector<step> soak_steps::make(unsigned long count) const {
   input_vocabulary inputs = start;
-  step_source source(seed, inputs, false);
+  step_source source(seed, inputs, step_mix::soak);
   std::vector<step> out;
   out.reserve(count);
   std::size_t next = 0;

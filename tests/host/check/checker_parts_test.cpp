@@ -2,6 +2,7 @@
 // export lists.
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(RandomSteps, ASeedGivesTheSameStepsAndAnotherSeedOthers) {
 }
 
 TEST(RandomSteps, SessionLinesReplayAsTheSessionReaderReadsThem) {
-  std::vector<step> steps(4);
+  std::vector<step> steps(5);
   steps[0].what = step::kind::control;
   steps[0].panel = "1";
   steps[0].id = "add";
@@ -175,22 +176,48 @@ TEST(RandomSteps, SessionLinesReplayAsTheSessionReaderReadsThem) {
   steps[2].what = step::kind::request;
   steps[2].nullText = true;
   steps[3].number = -5;
+  steps[4].what = step::kind::notice;
+  steps[4].number = 6;
   const std::string lines = sessionLines(steps);
   std::vector<std::string> errors;
   const std::vector<session_step> read = parseSession(lines, "failure.session", "/dir", errors);
   ASSERT_TRUE(errors.empty()) << errors.front() << "\n" << lines;
-  ASSERT_EQ(read.size(), 5u) << lines;
+  ASSERT_EQ(read.size(), 6u) << lines;
   EXPECT_EQ(read[0].kind, step_kind::event);
   EXPECT_EQ(read[0].control, "add");
   EXPECT_EQ(read[0].text, steps[0].text);
   EXPECT_EQ(read[1].text, "return=total");
   EXPECT_EQ(read[2].kind, step_kind::raw);
   EXPECT_EQ(read[3].number, -5);
-  EXPECT_EQ(read[4].kind, step_kind::remove);
+  EXPECT_EQ(read[4].kind, step_kind::raw); // the notice, with a value no replay reads
+  EXPECT_EQ(read[4].number, 6);
+  EXPECT_EQ(read[4].datum, 0);
+  EXPECT_EQ(read[5].kind, step_kind::remove);
   std::size_t at = 0;
   std::vector<step> back;
   ASSERT_TRUE(deserialize(serialize(steps), at, back));
   EXPECT_EQ(describe(back), describe(steps));
+}
+
+TEST(RandomSteps, ASoakSendsEveryNoticeTypeAndTheSequencesNone) {
+  input_vocabulary inputs;
+  inputs.controls = {{"1", "add", "button", {}}};
+  inputs.requests = {"return=total"};
+  inputs.numbers = {1, 2};
+  step_source soak(5, inputs, step_mix::soak), sequences(5, inputs);
+  std::set<int> types;
+  std::size_t notices = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const step s = soak.next();
+    if (s.what == step::kind::notice) {
+      types.insert(s.number);
+      ++notices;
+    }
+    EXPECT_NE(sequences.next().what, step::kind::notice);
+  }
+  EXPECT_EQ(types, (std::set<int>{1, 6, 7}));
+  EXPECT_GT(notices, 20u); // about one step in 32
+  EXPECT_LT(notices, 150u);
 }
 
 TEST(HostileHost, AnswersAsTheModeSays) {

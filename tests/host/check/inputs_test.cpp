@@ -93,7 +93,7 @@ TEST(SoakReplay, TheStepsComeAgainWithThePanelsLearnedOnTheWay) {
   soak_steps replay;
   replay.seed = 99;
   replay.start = inputs;
-  step_source source(replay.seed, inputs, false);
+  step_source source(replay.seed, inputs, step_mix::soak);
   std::vector<step> played;
   for (unsigned long done = 1; done <= 300; ++done) {
     played.push_back(source.next());

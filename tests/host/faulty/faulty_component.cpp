@@ -268,6 +268,13 @@ const fault faults[] = {
        note[0] = static_cast<char>(o.number);
        lost = note;
      }},
+    // A block lost on every message of type 6, which carries nothing the component may read.
+    {"leaks_per_notice", moment::message_type, "6",
+     [](occasion &o) {
+       char *note = new char[24];
+       note[0] = static_cast<char>(o.number);
+       lost = note;
+     }},
     {"leaks_slowly", moment::numbered_event, nullptr,
      [](occasion &o) {
        if (o.component->numbered % 300 == 0) {
