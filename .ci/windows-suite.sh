@@ -17,7 +17,15 @@ wineserver -p
 # by a test instead, they would inherit its output pipe and ctest would wait on it until the timeout.
 wineboot >/dev/null 2>&1
 
+# A test that fails runs once more (the test presets' repeat): wine itself at times fails to start a
+# program under load ("Application could not be started ... ShellExecuteEx failed: Internal error",
+# or error 1359 creating a job). Every test that passed only on its second run is named here, and the
+# first run's output is in the build's Testing/Temporary/LastTest.log. The Linux builds run the same
+# tests once.
 cmake --workflow --preset "$preset"
+again=$(awk '/^[0-9]+\/[0-9]+ Test: /{name=$3} /^Test Failed\./{print name}' \
+  "build/$preset/Testing/Temporary/LastTest.log" | sort -u | tr '\n' ' ' || true)
+[ -z "$again" ] || echo "windows-suite.sh: passed on a second run under wine: $again"
 
 # The Windows-only checks are ctest tests of the workflow above; make sure none has gone missing.
 listed=$(ctest --preset "$preset" -N)

@@ -113,12 +113,21 @@ check_result checkMessageTypes(const check_options &o) {
   host.clearTranscript();
   const heap_figures before = heapNow();
   const std::size_t straysBefore = strayFrees();
-  host.component()->callback(nullptr, vorn_msg_release);
+  // Through the link, as every other message, so that its rules judge it alike; the link's own record
+  // of the call is the host's, so the component's blocks are compared.
+  host.raw(nullptr, vorn_msg_release);
   const heap_figures after = heapNow();
-  if (after.blocks != before.blocks || strayFrees() != straysBefore)
-    return check_result::fail("type 5 with null data changed the heap: " + describe(before) + " before, " +
-                                  describe(after) + " after",
+  if (after.componentBlocks != before.componentBlocks || after.componentBytes != before.componentBytes ||
+      strayFrees() != straysBefore)
+    return check_result::fail("type 5 with null data changed the heap: the component's own " +
+                                  std::to_string(before.componentBlocks) + " blocks, " +
+                                  std::to_string(before.componentBytes) + " bytes before, " +
+                                  std::to_string(after.componentBlocks) + " blocks, " +
+                                  std::to_string(after.componentBytes) + " bytes after, " +
+                                  std::to_string(strayFrees() - straysBefore) + " stray frees",
                               "type 5 with null data does nothing");
+  if (std::optional<check_result> broken = host.verdict("type 5 with null data"))
+    return *broken;
   host.destroy();
   if (std::optional<check_result> broken = host.verdict("the deletion"))
     return *broken;

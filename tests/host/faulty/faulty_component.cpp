@@ -245,6 +245,12 @@ const fault faults[] = {
        o.result = reinterpret_cast<void *>(static_cast<unsigned long>(*static_cast<volatile char *>(o.data)));
        o.handled = true;
      }},
+    // Type 5 with null hands nothing back, so nothing is done: this one keeps a block each time.
+    {"keeps_block_on_null_release", moment::message_type, "5",
+     [](occasion &o) {
+       if (o.data == nullptr)
+         lost = new char[16]();
+     }},
     {"acts_on_type0", moment::message_type, "0",
      [](occasion &o) {
        o.component->sendEt(0);
