@@ -13,6 +13,7 @@
 #include "check/platform/library_exports.h"
 #include "check/random_steps.h"
 #include "check/sequence_play.h"
+#include "scratch_file.h"
 #include "session/session.h"
 
 namespace vorn_host {
@@ -328,7 +329,7 @@ TEST(LibraryExports, ReadsTheLibraryAndNamesAFileItCannotRead) {
   ASSERT_TRUE(exportedNames(EXTRA_EXPORT_LIBRARY, names, error)) << error;
   EXPECT_EQ(names.size(), 2u);
 
-  const std::string text = ::testing::TempDir() + "not_a_library.txt";
+  const std::string text = vorn_test::scratchFile("not_a_library.txt");
   std::ofstream(text) << "plain text\n";
   for (const std::string &file : {text, std::string("no/such/library.so")}) {
     EXPECT_FALSE(exportedNames(file, names, error));

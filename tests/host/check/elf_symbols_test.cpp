@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "check/platform/elf_symbols.h"
+#include "scratch_file.h"
 #include "vorn_client_export.h"
 
 namespace vorn_host {
@@ -61,9 +62,9 @@ TEST(ElfSymbols, AStrippedLibraryHasItsDynamicTableOnly) {
 }
 
 TEST(ElfSymbols, AFileThatIsNoLibraryIsNamedWithTheReason) {
-  const std::string text = ::testing::TempDir() + "elf_symbols_plain.txt";
+  const std::string text = vorn_test::scratchFile("elf_symbols_plain.txt");
   std::ofstream(text) << "plain text\n";
-  const std::string truncated = ::testing::TempDir() + "elf_symbols_truncated.so";
+  const std::string truncated = vorn_test::scratchFile("elf_symbols_truncated.so");
   std::ofstream(truncated, std::ios::binary) << "\x7f"
                                                 "ELF\x02\x01\x01";
   const struct {

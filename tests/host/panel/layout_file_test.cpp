@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "panel/layout_file.h"
+#include "scratch_file.h"
 
 namespace vorn_host {
 namespace {
@@ -85,7 +86,7 @@ TEST(LayoutFile, LoadReportsAFileThatCannotBeRead) {
 }
 
 TEST(LayoutFile, LoadsAFileFromDisk) {
-  const std::string file = testing::TempDir() + "layout_file_test.vorn_ui";
+  const std::string file = vorn_test::scratchFile("layout_file_test.vorn_ui");
   std::ofstream(file) << "control 7 text=seven\n";
   std::vector<control> controls;
   std::string error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "panel/panel_host.h"
+#include "scratch_file.h"
 
 namespace vorn_host {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 class PanelHostTest : public ::testing::Test {
 protected:
   panel_host host;
-  std::string layout = testing::TempDir() + "panel_host_test.vorn_ui";
+  std::string layout = vorn_test::scratchFile("panel_host_test.vorn_ui");
 
   void SetUp() override {
     std::ofstream(layout) << "control 11 text=abc kind=child\n"
@@ -116,7 +117,7 @@ TEST_F(PanelHostTest, WhatCannotBeCarriedOutIsAnsweredNullWithAWarning) {
 
 // A control or panel that is not there is answered with the ids near it and a panel that has it.
 TEST_F(PanelHostTest, AMissingControlOrPanelNamesTheNearestOnes) {
-  const std::string alarms = testing::TempDir() + "panel_host_alarms.vorn_ui";
+  const std::string alarms = vorn_test::scratchFile("panel_host_alarms.vorn_ui");
   std::ofstream(alarms) << "control siren\ncontrol 11\n";
   ASSERT_EQ(host.answer("PS 'alarms' '" + alarms + "'"), answer(accepted_answer));
   const struct {
@@ -145,7 +146,7 @@ TEST_F(PanelHostTest, ShowingAgainReloadsThePanel) {
 }
 
 TEST_F(PanelHostTest, ABadLayoutIsRefusedWithItsFileAndLine) {
-  const std::string bad = testing::TempDir() + "panel_host_bad.vorn_ui";
+  const std::string bad = vorn_test::scratchFile("panel_host_bad.vorn_ui");
   std::ofstream(bad) << "control 1\nbutton 2\n";
   host.clearTranscript();
   EXPECT_EQ(host.answer("PS '2' '" + bad + "'"), std::nullopt);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scratch_file.h"
 #include "session/session_file.h"
 
 namespace vorn_host {
@@ -17,7 +18,7 @@ TEST(SessionFile, AFileThatCannotBeReadGivesItsReason) {
   EXPECT_EQ(error.rfind("no/such.session: cannot read the session file: ", 0), 0u) << error;
   EXPECT_GT(error.size(), std::string("no/such.session: cannot read the session file: ").size()) << error;
 
-  const std::string file = testing::TempDir() + "session_test.session";
+  const std::string file = vorn_test::scratchFile("session_test.session");
   std::ofstream(file, std::ios::binary) << "show\n";
   EXPECT_TRUE(readSessionFile(file, text, error)) << error;
   EXPECT_EQ(text, "show\n");
@@ -38,8 +39,8 @@ TEST(SessionFile, StandardInputThatCannotBeReadGivesItsReason) {
 // Every command's one way to a session's steps: a fault in the file or in its lines is told, never
 // taken for an empty session.
 TEST(SessionFile, ReadsAndParsesOrSaysWhyNot) {
-  const std::string good = testing::TempDir() + "session_file_good.session";
-  const std::string bad = testing::TempDir() + "session_file_bad.session";
+  const std::string good = vorn_test::scratchFile("session_file_good.session");
+  const std::string bad = vorn_test::scratchFile("session_file_bad.session");
   std::ofstream(good, std::ios::binary) << "# two steps\nevent 1 2 click\nrequest return=${path}\n";
   std::ofstream(bad, std::ios::binary) << "show\nclik\nnumbered x\n";
 
@@ -74,7 +75,7 @@ TEST(SessionFile, ReadsAndParsesOrSaysWhyNot) {
 #ifndef _WIN32
 // A session on standard input is named "<stdin>" in the errors of its lines.
 TEST(SessionFile, StandardInputIsNamedInItsErrors) {
-  const std::string file = testing::TempDir() + "session_file_stdin.session";
+  const std::string file = vorn_test::scratchFile("session_file_stdin.session");
   std::ofstream(file, std::ios::binary) << "clik\n";
   ASSERT_NE(std::freopen(file.c_str(), "r", stdin), nullptr);
   const session_file read = readSession("-", "");

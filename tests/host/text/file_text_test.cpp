@@ -10,12 +10,13 @@
 #endif
 
 #include "panel/layout_file.h"
+#include "scratch_file.h"
 #include "text/file_text.h"
 
 namespace vorn_host {
 namespace {
 
-std::string scratch(const char *name) { return testing::TempDir() + name; }
+std::string scratch(const char *name) { return vorn_test::scratchFile(name); }
 
 TEST(FileText, ReadsARegularFileWithinTheLimit) {
   const std::string file = scratch("file_text_test.txt");
