@@ -44,7 +44,7 @@ private:
 // Ends the connection this request came on (from 127.0.0.1:`remotePort` to this server's
 // `localPort`) once its answer is written; called on the thread serving it. Its socket is closed,
 // which refuses what the client still sends, and /dev/null takes its place under the same descriptor,
-// so that the library's next read finds the end and the thread lets the connection go. A shutdown
+// so that the library's next read fails (no socket) and the thread lets the connection go. A shutdown
 // would not do: Linux goes on delivering data after one, so the rest of a refused body would be read
 // as further requests, and once that is drained the client waits on a closed window. The HTTP library
 // gives a handler no handle of its connection, so it is found among the process's sockets by its two

@@ -301,10 +301,11 @@ void panel_server::impl::routes() {
   http.Post("/api", [this](const httplib::Request &req, httplib::Response &res,
                            const httplib::ContentReader &content) { action(req, res, content); });
   http.Get("/session", [this](const httplib::Request &, httplib::Response &res) { session(res); });
-  // Called once an answer is written. A connection whose answer says it closes is ended here: the
-  // library would otherwise go on reading it for a next request (the unread rest of a refused body).
+  // Called once an answer is written. A connection whose body was refused is ended here: the library
+  // would otherwise go on reading it for a next request (the unread rest of the body). Only those:
+  // finding a connection's socket looks through the process's descriptors.
   http.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-    if (res.get_header_value("Connection") == "close")
+    if (res.status == 413 && res.get_header_value("Connection") == "close")
       endConnection(req.remote_port, req.local_port);
   });
   http.set_error_handler([](const httplib::Request &, httplib::Response &res) {
