@@ -9,7 +9,6 @@
 #include "check/hostile_host.h"
 #include "check/record_fields.h"
 #include "link/command_text.h"
-#include "message_types.h"
 #include "panel/control_kinds.h"
 #include "session/session_file.h"
 
@@ -150,8 +149,7 @@ bool learnSession(const std::string &file, const std::string &path, input_vocabu
     } else if (s.kind == step_kind::raw && s.number == 3 && s.datum == 0) {
       st.what = step::kind::request;
       st.nullText = true;
-    } else if (s.kind == step_kind::raw &&
-               (s.number == vorn_msg_event1 || s.number == vorn_msg_event6 || s.number == vorn_msg_event7)) {
+    } else if (s.kind == step_kind::raw && isNoticeType(s.number)) {
       st.what = step::kind::notice; // its value is the checker's own: one never read
       st.number = s.number;
     } else if (s.kind == step_kind::raw && s.number == 4) {

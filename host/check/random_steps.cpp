@@ -1,6 +1,8 @@
 #include "check/random_steps.h"
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "check/inputs.h"
 #include "check/record_fields.h"
@@ -44,6 +46,10 @@ const char *modeName(answer_mode m) {
     break;
   }
   return "for another property";
+}
+
+bool isNoticeType(int type) {
+  return std::find(std::begin(noticeTypes), std::end(noticeTypes), type) != std::end(noticeTypes);
 }
 
 std::string describe(const step &s) {
@@ -196,19 +202,17 @@ step_source::step_source(std::uint32_t seed, const input_vocabulary &inputs, ste
     : state_(seed ? seed : 0x9e3779b9u), noticeState_(mixSeed(seed, 7, 0)), inputs_(inputs),
       soak_(mix == step_mix::soak) {}
 
-std::uint32_t step_source::noticeBelow(std::uint32_t n) {
-  noticeState_ ^= noticeState_ << 13;
-  noticeState_ ^= noticeState_ >> 17;
-  noticeState_ ^= noticeState_ << 5;
-  return n ? noticeState_ % n : 0;
+// One xorshift step of `state`, then a number below `n` (0 for 0).
+static std::uint32_t xorshiftBelow(std::uint32_t &state, std::uint32_t n) {
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return n ? state % n : 0;
 }
 
-std::uint32_t step_source::below(std::uint32_t n) {
-  state_ ^= state_ << 13;
-  state_ ^= state_ >> 17;
-  state_ ^= state_ << 5;
-  return n ? state_ % n : 0;
-}
+std::uint32_t step_source::noticeBelow(std::uint32_t n) { return xorshiftBelow(noticeState_, n); }
+
+std::uint32_t step_source::below(std::uint32_t n) { return xorshiftBelow(state_, n); }
 
 template <typename T> static const T &pick(step_source &s, const std::vector<T> &items) {
   return items[s.pickIndex(items.size())];

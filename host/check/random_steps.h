@@ -34,6 +34,8 @@ struct step {
 // "control panel '1' id 'add' text 'click' (answers null)", "request null (...)", "numbered 5 (...)",
 // "set panel '1' id 'step' 'text=5' (...)", "message type 6 (...)".
 std::string describe(const step &s);
+// Whether a message type is one a notice step sends (1, 6 or 7).
+bool isNoticeType(int type);
 std::string describe(const std::vector<step> &steps);
 // The steps as session lines (docs/sessions.md) that `vorn-host run` replays, each hostile answer
 // mode noted in a comment before its step (the reference host answers properly).
