@@ -102,6 +102,19 @@ const std::size_t recentCount = 4096;
 std::uintptr_t recent[recentCount];
 std::size_t recentNext = 0;
 
+// Freed blocks are held back from the C library for a while (the last quarantineCount, at most
+// quarantineBytes), so that their addresses are not handed out again at once: a component's second
+// free of a block soon after its first then finds no live block and is a stray free, not carried
+// out, instead of freeing whatever block took the address next and corrupting the host's heap.
+// Blocks of quarantineLargest bytes or more (the C library maps the largest apart) are not held.
+const std::size_t quarantineCount = 1024, quarantineBytes = 4u << 20, quarantineLargest = 64u << 10;
+struct held_block {
+  void *block;
+  std::size_t charged; // what the C library counts in use for it
+};
+held_block quarantine[quarantineCount];
+std::size_t quarantineNext = 0, quarantineHeld = 0, quarantinedBytes = 0;
+
 std::size_t hashOf(std::uintptr_t p) { return static_cast<std::size_t>((p >> 4) * 0x9e3779b97f4a7c15ull); }
 
 slot *find(std::uintptr_t p) {
@@ -261,6 +274,36 @@ bool recentlyFreed(std::uintptr_t p) {
   return false;
 }
 
+// What the C library counts in use for a block of `size` bytes asked for.
+std::size_t chargedFor(void *user, std::size_t size) {
+#if defined(__GLIBC__)
+  (void)size;
+  return malloc_usable_size(user) + sizeof(std::size_t); // the chunk, its header included
+#else
+  (void)user;
+  return size;
+#endif
+}
+
+// Puts a freed block in quarantine; the oldest go back to the C library to make room.
+void hold(void *user, std::size_t size) {
+  if (size >= quarantineLargest) {
+    rawFree(user);
+    return;
+  }
+  const std::size_t charged = chargedFor(user, size);
+  while (quarantineHeld == quarantineCount || quarantinedBytes + charged > quarantineBytes) {
+    held_block &oldest = quarantine[(quarantineNext + quarantineCount - quarantineHeld) % quarantineCount];
+    rawFree(oldest.block);
+    quarantinedBytes -= oldest.charged;
+    --quarantineHeld;
+  }
+  quarantine[quarantineNext] = {user, charged};
+  quarantineNext = (quarantineNext + 1) % quarantineCount;
+  ++quarantineHeld;
+  quarantinedBytes += charged;
+}
+
 // Frees a live block; anything else is a stray free, counted and not carried out. Pointers the
 // probe never saw (glibc's memalign family) go to glibc when `foreignToLibc`.
 void release(void *user, bool foreignToLibc) noexcept {
@@ -292,7 +335,7 @@ void release(void *user, bool foreignToLibc) noexcept {
   liveBytes -= s->size;
 #endif
   recent[recentNext++ % recentCount] = p;
-  rawFree(user);
+  hold(user, s->size);
 }
 
 #if defined(VORN_PROBE_HOOKS)
@@ -371,7 +414,10 @@ heap_figures heapNow() {
 #endif
 #if defined(__GLIBC__)
   const struct mallinfo2 m = mallinfo2();
-  f.system = m.uordblks + m.hblkhd; // in the heap, and in chunks mapped on their own
+  // In the heap, and in chunks mapped on their own; the quarantine's blocks are freed already.
+  const table_lock lock;
+  const std::size_t inUse = m.uordblks + m.hblkhd;
+  f.system = inUse > quarantinedBytes ? inUse - quarantinedBytes : 0;
 #endif
   return f;
 }

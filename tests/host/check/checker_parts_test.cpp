@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,32 @@ TEST(HeapProbe, KnowsTheSizeOfEveryLiveBlock) {
   std::size_t size = 0;
   EXPECT_FALSE(blockSize(nullptr, size));
 }
+
+#if !defined(_WIN32)
+// A component that frees a block twice, with the host allocating in between: the freed address must
+// not be handed out again at once, or the second free would free the host's new block and go unseen.
+TEST(HeapProbe, ASecondFreeAfterOtherAllocationsIsStrayAndFreesNothingElse) {
+  for (std::size_t n : {24u, 200u, 4000u}) {
+    char *const freed = new char[n];
+    delete[] freed;
+    std::vector<char *> later;
+    for (int i = 0; i < 64; ++i) {
+      later.push_back(new char[n]);
+      std::memset(later.back(), 'x', n);
+    }
+    const std::size_t strays = strayFrees();
+    char *volatile again = freed; // the component's stale pointer
+    operator delete[](again);
+    EXPECT_EQ(strayFrees(), strays + 1) << n << " bytes";
+    for (char *b : later) {
+      std::size_t size = 0;
+      EXPECT_NE(b, freed) << n << " bytes: the address was handed out again at once";
+      EXPECT_TRUE(blockSize(b, size)) << n << " bytes: a live block was freed by the stale pointer";
+      delete[] b;
+    }
+  }
+}
+#endif
 
 TEST(LibraryExports, ReadsTheLibraryAndNamesAFileItCannotRead) {
   std::vector<std::string> names;
