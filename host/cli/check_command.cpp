@@ -42,7 +42,7 @@ check_result runIsolated(const check_entry &entry, const check_options &o) {
   return r;
 }
 
-int usageError(const std::string &text) { return vorn_host::usageError(std::cerr, "check", text); }
+int checkUsageError(const std::string &text) { return vorn_host::usageError(std::cerr, "check", text); }
 
 // Every --session file must be a good session before anything runs.
 bool sessionsReadable(const check_options &o) {
@@ -103,7 +103,7 @@ int check_main(int argc, char **argv) {
   check_options o;
   std::string error;
   if (!parseOptions(argc, argv, o, error))
-    return usageError(error);
+    return checkUsageError(error);
   if (o.help) {
     writeUsage(std::cout);
     return exit_passed;
@@ -131,7 +131,7 @@ int check_main(int argc, char **argv) {
     if (o.only.empty() || o.only == c.name)
       selected.push_back(&c);
   if (selected.empty())
-    return usageError("no check named \"" + o.only + "\" (see --list)");
+    return checkUsageError("no check named \"" + o.only + "\" (see --list)");
 
   // The component is explored once, apart, for every check: the checks forked from here start from
   // what it learned. What it reached of the component's code ends the report.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/project_names.h"
 #include "cli/project_templates.h"
 #include "cli/staged_files.h"
 
@@ -17,12 +18,6 @@ namespace vorn_host {
 namespace fs = std::filesystem;
 
 namespace {
-std::string lowerCase(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void writeNewUsage(std::ostream &out) {
   out << "Usage: vorn-host new NAME [DIR]\n"
          "  Writes a component project for the component class NAME into DIR (default: NAME): its\n"
@@ -39,7 +34,7 @@ void writeNewUsage(std::ostream &out) {
          "a directory that cannot be written).\n";
 }
 
-int usageError(const std::string &text) {
+int newUsageError(const std::string &text) {
   std::cerr << "vorn-host new: " << text << "\nsee: vorn-host new --help\n";
   return exit_bad_input;
 }
@@ -72,18 +67,18 @@ int new_main(int argc, char **argv) {
       return exit_passed;
     }
     if (a.size() > 1 && a[0] == '-')
-      return usageError("unknown option " + a);
+      return newUsageError("unknown option " + a);
     positional.push_back(a);
   }
   if (positional.empty())
-    return usageError("no component name given");
+    return newUsageError("no component name given");
   if (positional.size() > 2)
-    return usageError("too many arguments: give NAME and at most one DIR");
+    return newUsageError("too many arguments: give NAME and at most one DIR");
 
   project_names names;
   std::string reason;
   if (!makeProjectNames(positional[0], names, reason))
-    return usageError(reason);
+    return newUsageError(reason);
   const fs::path directory = positional.size() == 2 ? fs::path(positional[1]) : fs::path(positional[0]);
 
   std::string prefix = packagePrefix();
@@ -99,8 +94,8 @@ int new_main(int argc, char **argv) {
     staged_file f{fs::path(withProjectNames(t.path, names)).make_preferred(),
                   withProjectNames(std::string(t.text, t.size), names)};
     if (!paths.insert(lowerCase(f.relative.generic_string())).second)
-      return usageError("the name \"" + names.className + "\" would give two files " +
-                        (directory / f.relative).string());
+      return newUsageError("the name \"" + names.className + "\" would give two files " +
+                           (directory / f.relative).string());
     std::error_code code;
     if (fs::exists(fs::symlink_status(directory / f.relative, code)))
       existing.push_back((directory / f.relative).string());

@@ -24,12 +24,6 @@ bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWordChar(char c) { return isUpper(c) || isLower(c) || isDigit(c) || c == '_'; }
 
-std::string lowerCase(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 std::string upperCase(std::string text) {
   for (char &c : text)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -212,6 +206,12 @@ std::string clash(const std::string &name, const std::string &stem, const std::s
   return std::string();
 }
 } // namespace
+
+std::string lowerCase(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
 
 bool makeProjectNames(const std::string &className, project_names &names, std::string &reason) {
   if (className.empty() || !(isUpper(className[0]) || isLower(className[0]))) {

@@ -25,6 +25,9 @@ bool makeProjectNames(const std::string &className, project_names &names, std::s
 
 // `text` with the template's names (NewComponent, new_component, NEW_COMPONENT, and NEW_COMPONENT_DOCS
 // for the guides' folder) replaced by `names`.
+// `text` in lower case (ASCII letters only).
+std::string lowerCase(std::string text);
+
 std::string withProjectNames(const std::string &text, const project_names &names);
 
 } // namespace vorn_host

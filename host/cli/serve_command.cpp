@@ -35,7 +35,7 @@ struct serve_arguments {
   bool watch = false;
 };
 
-bool usageError(const std::string &text) {
+bool serveUsageError(const std::string &text) {
   std::cerr << "vorn-host serve: " << text << "\nsee: vorn-host --help\n";
   return false;
 }
@@ -65,7 +65,7 @@ bool parseArguments(int argc, char **argv, serve_arguments &args) {
     }
     if (a == "--path" || a == "--port" || a == "--session" || a == "--hang-after") {
       if (i + 1 == argc)
-        return usageError(a + " needs a value");
+        return serveUsageError(a + " needs a value");
       const std::string value = argv[++i];
       long long number = 0;
       if (a == "--path") {
@@ -75,21 +75,22 @@ bool parseArguments(int argc, char **argv, serve_arguments &args) {
         args.session = value;
       } else if (a == "--port") {
         if (!parseDecimal(value, 0, 65535, number))
-          return usageError("--port takes a port number from 0 (any free port) to 65535");
+          return serveUsageError("--port takes a port number from 0 (any free port) to 65535");
         args.port = static_cast<int>(number);
       } else {
         if (!parseDecimal(value, 1, 3600, number))
-          return usageError("--hang-after takes whole seconds from 1 to 3600");
+          return serveUsageError("--hang-after takes whole seconds from 1 to 3600");
         args.hangSeconds = static_cast<double>(number);
       }
     } else if (a.size() > 1 && a[0] == '-') {
-      return usageError("unknown option " + a);
+      return serveUsageError("unknown option " + a);
     } else {
       positional.push_back(a);
     }
   }
   if (positional.size() != 1)
-    return usageError(positional.empty() ? "which library? vorn-host serve LIBRARY" : "one library only");
+    return serveUsageError(positional.empty() ? "which library? vorn-host serve LIBRARY"
+                                              : "one library only");
   args.library = positional[0];
   if (!args.pathGiven)
     args.path = defaultComponentPath(args.library);

@@ -68,7 +68,6 @@ protected:
   void TearDown() override { fs::remove_all(root); }
   fs::path root;
 };
-} // namespace
 
 TEST(ProjectNames, FilesAndGuardFollowTheClassName) {
   const struct {
@@ -210,3 +209,5 @@ TEST_F(NewCommand, BadArgumentsWriteNothing) {
   fs::current_path(here);
   EXPECT_TRUE(filesIn(root).empty());
 }
+
+} // namespace

@@ -16,7 +16,7 @@ namespace {
 using failing_allocator::arm;
 using failing_allocator::disarm;
 
-const std::string longText(200, 'c'); // longer than any inline text: a command holding it allocates
+const std::string longCommandText(200, 'c'); // longer than any inline text: a command holding it allocates
 
 // Sends nothing while it is made; its first command comes from a control event, or from its
 // destructor, where memory runs out.
@@ -31,7 +31,7 @@ public:
       disarm();
     }
   }
-  void speak() { textPut("text", longText.c_str(), "1", "2"); }
+  void speak() { textPut("text", longCommandText.c_str(), "1", "2"); }
   void controlEvent(control_notice *) override { speak(); }
   int event1(record_notice *) override { return 0; }
   vorn_string parentRequest(parent_notice *) override { return vorn_string(); }
@@ -70,7 +70,7 @@ TEST(HelperOutOfMemory, AFirstCommandThatFailsAfterCreationDropsOnlyItself) {
     host.destroy();
     std::vector<std::string> expected;
     if (!c.speaksAtTheEnd)
-      expected.push_back("TP 'text=" + longText + "' '1' '2'");
+      expected.push_back("TP 'text=" + longCommandText + "' '1' '2'");
     expected.push_back("AS");
     EXPECT_EQ(host.commands(), expected) << c.name;
     EXPECT_TRUE(host.breaches().empty()) << c.name;

@@ -18,7 +18,7 @@ using failing_allocator::disarm;
 
 std::string text(const vorn_string &s) { return std::string(s.data(), s.length()); }
 
-const std::string longText(200, 'x'); // longer than any inline text: copies allocate
+const std::string longStringText(200, 'x'); // longer than any inline text: copies allocate
 
 // Every kind of assignment, from a failed string or failing its copy, leaves the target's text as it
 // was and unmarked; with memory back the same assignment takes.
@@ -29,8 +29,8 @@ TEST(StringMemory, AFailedAssignmentLeavesTheTargetAsItWas) {
     void (*assign)(vorn_string &target); // run with every allocation failing
   };
   const assignment assignments[] = {
-      {"copy of a long string", [](vorn_string &t) { t = vorn_string(longText.c_str()); }},
-      {"long text", [](vorn_string &t) { t = longText.c_str(); }},
+      {"copy of a long string", [](vorn_string &t) { t = vorn_string(longStringText.c_str()); }},
+      {"long text", [](vorn_string &t) { t = longStringText.c_str(); }},
       {"copy of a failed string",
        [](vorn_string &t) {
          const vorn_string failed = vorn_string::incomplete();
@@ -43,14 +43,14 @@ TEST(StringMemory, AFailedAssignmentLeavesTheTargetAsItWas) {
   for (const std::string &before : kept) {
     for (const assignment &a : assignments) {
       vorn_string target(before.c_str());
-      const vorn_string source(longText.c_str()); // made while memory lasts
+      const vorn_string source(longStringText.c_str()); // made while memory lasts
       arm(0);
       a.assign(target);
       disarm();
       EXPECT_EQ(text(target), before) << a.name;
       EXPECT_FALSE(target.failed()) << a.name;
       target = source;
-      EXPECT_EQ(text(target), longText) << a.name;
+      EXPECT_EQ(text(target), longStringText) << a.name;
       EXPECT_FALSE(target.failed()) << a.name;
     }
   }
@@ -72,7 +72,7 @@ TEST(StringMemory, TextsMadeFromAFailedStringAreFailed) {
   EXPECT_TRUE(list.toString('\n').failed());
 
   arm(0);
-  const vorn_string copied(longText.c_str());
+  const vorn_string copied(longStringText.c_str());
   disarm();
   EXPECT_TRUE(copied.failed());
 }
@@ -80,7 +80,7 @@ TEST(StringMemory, TextsMadeFromAFailedStringAreFailed) {
 // A list assignment that cannot copy every item, or from a failed list, leaves the list as it was.
 TEST(StringMemory, AFailedListAssignmentLeavesTheListAsItWas) {
   vorn_stringlist source;
-  source << vorn_string("a") << vorn_string(longText.c_str()) << vorn_string("c");
+  source << vorn_string("a") << vorn_string(longStringText.c_str()) << vorn_string("c");
   vorn_stringlist failed;
   failed << vorn_string::incomplete();
   vorn_stringlist target;
@@ -92,13 +92,13 @@ TEST(StringMemory, AFailedListAssignmentLeavesTheListAsItWas) {
   EXPECT_EQ(text(target.toString(',')), "kept,too");
   EXPECT_FALSE(target.failed());
   target = source;
-  EXPECT_EQ(text(target.toString(',')), "a," + longText + ",c");
+  EXPECT_EQ(text(target.toString(',')), "a," + longStringText + ",c");
   EXPECT_FALSE(target.failed());
 }
 
 // A split that cannot store a part leaves both out-arguments as they were and says so.
 TEST(StringMemory, ASplitThatCannotStoreAPartChangesNothing) {
-  const vorn_string whole(("name=" + longText).c_str());
+  const vorn_string whole(("name=" + longStringText).c_str());
   vorn_string left("left"), right("right");
   arm(0);
   EXPECT_EQ(whole.split('=', left, right), -1);
@@ -110,7 +110,7 @@ TEST(StringMemory, ASplitThatCannotStoreAPartChangesNothing) {
   EXPECT_EQ(text(left), "left");
   EXPECT_EQ(whole.split('=', left, right), 1);
   EXPECT_EQ(text(left), "name");
-  EXPECT_EQ(text(right), longText);
+  EXPECT_EQ(text(right), longStringText);
 }
 
 // An append whose total would pass the longest text is refused as a failed allocation, whatever the

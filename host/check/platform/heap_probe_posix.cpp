@@ -106,7 +106,9 @@ std::size_t recentNext = 0;
 // quarantineBytes), so that their addresses are not handed out again at once: a component's second
 // free of a block soon after its first then finds no live block and is a stray free, not carried
 // out, instead of freeing whatever block took the address next and corrupting the host's heap.
-// Blocks of quarantineLargest bytes or more (the C library maps the largest apart) are not held.
+// Blocks of quarantineLargest bytes or more (the C library maps the largest apart) are not held. A
+// sanitizer keeps a quarantine of its own, and its hooks count a block live until it is freed there:
+// under one, blocks go back at once.
 const std::size_t quarantineCount = 1024, quarantineBytes = 4u << 20, quarantineLargest = 64u << 10;
 struct held_block {
   void *block;
@@ -287,7 +289,12 @@ std::size_t chargedFor(void *user, std::size_t size) {
 
 // Puts a freed block in quarantine; the oldest go back to the C library to make room.
 void hold(void *user, std::size_t size) {
-  if (size >= quarantineLargest) {
+#if defined(VORN_PROBE_HOOKS)
+  const bool own = false;
+#else
+  const bool own = size < quarantineLargest;
+#endif
+  if (!own) {
     rawFree(user);
     return;
   }
