@@ -1,9 +1,10 @@
 # Under AddressSanitizer and UndefinedBehaviorSanitizer: every test program and session run (a
 # sanitized vorn-host loading a sanitized component library), then the conformance checks with a
 # million randomised events (four soaks of a quarter million, seeds 1 to 4) and ten thousand
-# create/delete cycles, side by side.
-# cores: 4
-# jobs: 6
+# create/delete cycles. The checks start once the build is done and run beside the test programs
+# (five at once, the soaks first), since the soaks alone take about a minute each.
+# cores: 5
+# jobs: 8
 # takes: 350
 set -euo pipefail
 cmake --preset asan >/dev/null
@@ -42,40 +43,54 @@ left_out+='|check_shape_clock_[a-z0-9_]+|check_shape_badge_hands_back_twice|chec
 left_out+='|check_shape_badge_leaks_per_claim'
 left_out+='|check_empty_reply_block|check_oversized_reply_block|check_tally_oversized_reply|check_vantrel'
 left_out+='|checker_test'
-# The browser test (label browser) runs in the default build only: under the sanitizers the page's
-# timings are those of a slowed host, and serve's own tests (serve_test, serve_http) run here.
-ctest --preset asan -E "^($left_out)\$" -LE browser
-ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -R '^checker_test$'
-
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-. .ci/pool.sh
 logs=build/asan/checks
 rm -rf "$logs"
 mkdir -p "$logs"
-# One check on its own, with no time limit (a soak of a quarter million events takes minutes here).
-# The component's diagnostics go to standard error: kept in LOG.stderr, shown only when it failed.
-check_alone() {
-  local log=$1
-  shift
-  if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --timeout 0 --cycles 10000 "$@" \
-    2>"$logs/$log.stderr"; then
-    tail -n 80 "$logs/$log.stderr"
-    return 1
+run_checks() {
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  . .ci/pool.sh
+  pool_limit=5
+  # One check on its own, with no time limit (a soak of a quarter million events takes minutes here).
+  # The component's diagnostics go to standard error: kept in LOG.stderr, shown only when it failed.
+  check_alone() {
+    local log=$1
+    shift
+    if ! build/asan/host/cli/vorn-host check build/asan/component/Vantrel.so --timeout 0 --cycles 10000 "$@" \
+      2>"$logs/$log.stderr"; then
+      tail -n 80 "$logs/$log.stderr"
+      return 1
+    fi
+  }
+  # Left out: reloads, whose heap figures grow under ASan+UBSan by about a kilobyte every fifteen loads
+  # of Vantrel (not of AlarmPanel or the tally, and not in the other builds), not yet explained.
+  checks=$(build/asan/host/cli/vorn-host check --list | sed -n 's/^\([a-z-]*\): .*/\1/p' | grep -v '^reloads$')
+  # The soaks first: they take longest.
+  for seed in 1 2 3 4; do
+    pool "$logs/soak-$seed.log" check_alone "soak-$seed" --only soak --events 250000 --seed "$seed"
+  done
+  for check in $(grep -v '^soak$' <<<"$checks"); do
+    pool "$logs/$check.log" check_alone "$check" --only "$check"
+  done
+  local rc=0
+  pool_wait || rc=$?
+  cat "$logs"/*.log
+  if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs"/*.stderr; then
+    rc=1
   fi
+  return "$rc"
 }
-# Left out: reloads, whose heap figures grow under ASan+UBSan by about a kilobyte every fifteen loads
-# of Vantrel (not of AlarmPanel or the tally, and not in the other builds), not yet explained.
-checks=$(build/asan/host/cli/vorn-host check --list | sed -n 's/^\([a-z-]*\): .*/\1/p' | grep -v '^reloads$')
-# The soaks first: they take longest.
-for seed in 1 2 3 4; do
-  pool "$logs/soak-$seed.log" check_alone "soak-$seed" --only soak --events 250000 --seed "$seed"
-done
-for check in $(grep -v '^soak$' <<<"$checks"); do
-  pool "$logs/$check.log" check_alone "$check" --only "$check"
-done
-pool_wait
-cat "$logs"/*.log
-if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$logs"/*.stderr; then
-  exit 1
-fi
+run_checks >"$logs.out" 2>&1 &
+checks_pid=$!
+
+# The browser test (label browser) runs in the default build only: under the sanitizers the page's
+# timings are those of a slowed host, and serve's own tests (serve_test, serve_http) run here.
+tests_rc=0
+ctest --preset asan -E "^($left_out)\$" -LE browser || tests_rc=$?
+ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -R '^checker_test$' || tests_rc=$?
+
+# The checks are waited for even when a test failed: nothing of the stage outlives it.
+checks_rc=0
+wait "$checks_pid" || checks_rc=$?
+cat "$logs.out"
+[ "$tests_rc" -eq 0 ] && [ "$checks_rc" -eq 0 ]
