@@ -1,6 +1,6 @@
 # The same tree as 32-bit Linux code.
 # cores: 3
-# jobs: 4
+# jobs: 6
 # takes: 300
 set -euo pipefail
 cmake --workflow --preset i686
