@@ -1,5 +1,5 @@
 # The README's test command: configure, build and run every test of the native build.
-# cores: 3
+# cores: 4
 # jobs: 6
 # takes: 250
 set -euo pipefail

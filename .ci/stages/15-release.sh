@@ -1,6 +1,6 @@
 # The optimised build (the bench preset: RelWithDebInfo, with the benchmarks and the tests), made
 # once for the package stage, which installs it, and the bench stage, which tests and times it.
-# cores: 2
+# cores: 1
 # jobs: 4
 # takes: 150
 set -euo pipefail

@@ -1,6 +1,6 @@
 # The same tree as 32-bit Linux code.
 # cores: 3
-# jobs: 6
+# jobs: 5
 # takes: 300
 set -euo pipefail
 cmake --workflow --preset i686

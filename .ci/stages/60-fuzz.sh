@@ -1,7 +1,7 @@
 # Each fuzz target under ASan and UBSan, side by side on a core each, 60 seconds each, the host's
 # parsers 30 seconds each; any crash, leak, sanitizer report or ledger breach fails the stage.
 # Prints the executions each target ran.
-# cores: 6
+# cores: 4
 # jobs: 7
 # takes: 85
 set -euo pipefail
