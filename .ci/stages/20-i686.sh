@@ -1,6 +1,7 @@
-# The same tree as 32-bit Linux code.
-# cores: 3
+# The 32-bit Linux build's tests (the build is 18-i686-build.sh's).
+# needs: 18-i686-build
+# cores: 2
 # jobs: 5
-# takes: 300
+# takes: 310
 set -euo pipefail
-cmake --workflow --preset i686
+ctest --preset i686

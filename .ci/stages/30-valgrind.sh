@@ -3,6 +3,6 @@
 # needs: 10-test
 # cores: 3
 # jobs: 4
-# takes: 100
+# takes: 75
 set -euo pipefail
 bash .ci/valgrind-suite.sh build/default

@@ -4,7 +4,7 @@
 # and a component written against vorn::script_helper the same way; run the installed vorn-host
 # check on them and on Vantrel. The package is the optimised build of 15-release.sh.
 # needs: 15-release
-# cores: 2
+# cores: 1
 # jobs: 4
 # takes: 45
 set -euo pipefail

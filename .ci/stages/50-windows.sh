@@ -1,5 +1,5 @@
 # The 32-bit Windows build and its whole suite under wine (.ci/windows-suite.sh).
 # cores: 1
 # jobs: 6
-# takes: 300
+# takes: 460
 bash .ci/windows-suite.sh windows-i686

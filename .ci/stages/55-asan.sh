@@ -5,7 +5,7 @@
 # (five at once, the soaks first), since the soaks alone take about a minute each.
 # cores: 5
 # jobs: 8
-# takes: 350
+# takes: 500
 set -euo pipefail
 cmake --preset asan >/dev/null
 cmake --build --preset asan

@@ -4,9 +4,9 @@
 # log only: they move with the machine's load. The build is 15-release.sh's; its tests run as many at
 # once as the stage has cores (CTEST_PARALLEL_LEVEL, the test preset).
 # needs: 15-release
-# cores: 3
+# cores: 1
 # jobs: 4
-# takes: 110
+# takes: 120
 set -euo pipefail
 # The browser test runs in the default build (10-test); its timings are no concern of this build.
 ctest --preset bench -LE browser
