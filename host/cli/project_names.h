@@ -23,11 +23,11 @@ struct project_names {
 // name those headers declare at global scope, or one the project's own code uses.
 bool makeProjectNames(const std::string &className, project_names &names, std::string &reason);
 
-// `text` with the template's names (NewComponent, new_component, NEW_COMPONENT, and NEW_COMPONENT_DOCS
-// for the guides' folder) replaced by `names`.
 // `text` in lower case (ASCII letters only).
 std::string lowerCase(std::string text);
 
+// `text` with the template's names (NewComponent, new_component, NEW_COMPONENT, and NEW_COMPONENT_DOCS
+// for the guides' folder) replaced by `names`.
 std::string withProjectNames(const std::string &text, const project_names &names);
 
 } // namespace vorn_host

@@ -276,6 +276,16 @@ bool recentlyFreed(std::uintptr_t p) {
   return false;
 }
 
+// Whether `p` is a freed block the quarantine still holds (small blocks stay there longer than the
+// last frees of every size are remembered).
+bool held(std::uintptr_t p) {
+  for (std::size_t k = 0; k < quarantineHeld; ++k)
+    if (reinterpret_cast<std::uintptr_t>(
+            quarantine[(quarantineNext + quarantineCount - 1 - k) % quarantineCount].block) == p)
+      return true;
+  return false;
+}
+
 // What the C library counts in use for a block of `size` bytes asked for.
 std::size_t chargedFor(void *user, std::size_t size) {
 #if defined(__GLIBC__)
@@ -321,7 +331,7 @@ void release(void *user, bool foreignToLibc) noexcept {
   slot *s = find(p);
   if (s == nullptr || s->state == slot_host) {
     const char *notBlock = s == nullptr ? notABlock(p) : nullptr;
-    if (s == nullptr && notBlock == nullptr && foreignToLibc && !recentlyFreed(p)) {
+    if (s == nullptr && notBlock == nullptr && foreignToLibc && !recentlyFreed(p) && !held(p)) {
       rawFree(user);
       return;
     }
@@ -379,8 +389,19 @@ void *realloc(void *user, std::size_t n) {
     return allocate(n);
   const table_lock lock;
   slot *s = find(reinterpret_cast<std::uintptr_t>(user));
-  if (s == nullptr)
+  if (s == nullptr) {
+    // A freed block the quarantine holds, or storage that is no block: the C library's realloc would
+    // free it under the quarantine or its owner. A stray free, as a second free is; the caller keeps
+    // its pointer.
+    const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
+    if (held(p) || notABlock(p) != nullptr) {
+      ++strays;
+      lastStray.block = user;
+      lastStray.what = "not a live block: freed already, or never allocated";
+      return nullptr;
+    }
     return __libc_realloc(user, n);
+  }
   const std::size_t old = s->size;
   void *moved = allocate(n);
   if (moved == nullptr)
@@ -420,9 +441,10 @@ heap_figures heapNow() {
   f.componentBytes = componentBytes;
 #endif
 #if defined(__GLIBC__)
-  const struct mallinfo2 m = mallinfo2();
-  // In the heap, and in chunks mapped on their own; the quarantine's blocks are freed already.
+  // In the heap, and in chunks mapped on their own; the quarantine's blocks are freed already. Both
+  // read under the table's lock, so that no block leaves the quarantine between them.
   const table_lock lock;
+  const struct mallinfo2 m = mallinfo2();
   const std::size_t inUse = m.uordblks + m.hblkhd;
   f.system = inUse > quarantinedBytes ? inUse - quarantinedBytes : 0;
 #endif

@@ -338,6 +338,14 @@ TEST(HeapProbe, ASecondFreeAfterOtherAllocationsIsStrayAndFreesNothingElse) {
     char *volatile again = freed; // the component's stale pointer
     operator delete[](again);
     EXPECT_EQ(strayFrees(), strays + 1) << n << " bytes";
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    // malloc's blocks too, and a realloc of the stale pointer, which must not free it under the probe.
+    void *volatile stale = std::malloc(n);
+    std::free(stale);
+    EXPECT_EQ(std::realloc(stale, 2 * n), nullptr) << n << " bytes";
+    std::free(stale);
+    EXPECT_EQ(strayFrees(), strays + 3) << n << " bytes";
+#endif
     for (char *b : later) {
       std::size_t size = 0;
       EXPECT_NE(b, freed) << n << " bytes: the address was handed out again at once";
