@@ -321,6 +321,14 @@ void hold(void *user, std::size_t size) {
   quarantinedBytes += charged;
 }
 
+// A free of what is no live block, counted and not carried out: `what` says what it was, and for a
+// pointer the table does not know, notABlock's reason or, with none, a block freed or never made.
+void countStray(void *user, const char *what) {
+  ++strays;
+  lastStray.block = user;
+  lastStray.what = what != nullptr ? what : "not a live block: freed already, or never allocated";
+}
+
 // Frees a live block; anything else is a stray free, counted and not carried out. Pointers the
 // probe never saw (glibc's memalign family) go to glibc when `foreignToLibc`.
 void release(void *user, bool foreignToLibc) noexcept {
@@ -335,11 +343,7 @@ void release(void *user, bool foreignToLibc) noexcept {
       rawFree(user);
       return;
     }
-    ++strays;
-    lastStray.block = user;
-    lastStray.what = s != nullptr          ? "a block the host owns"
-                     : notBlock != nullptr ? notBlock
-                                           : "not a live block: freed already, or never allocated";
+    countStray(user, s != nullptr ? "a block the host owns" : notBlock);
     return;
   }
   s->state = slot_gone;
@@ -394,10 +398,9 @@ void *realloc(void *user, std::size_t n) {
     // free it under the quarantine or its owner. A stray free, as a second free is; the caller keeps
     // its pointer.
     const std::uintptr_t p = reinterpret_cast<std::uintptr_t>(user);
-    if (held(p) || notABlock(p) != nullptr) {
-      ++strays;
-      lastStray.block = user;
-      lastStray.what = "not a live block: freed already, or never allocated";
+    const char *notBlock = notABlock(p);
+    if (held(p) || notBlock != nullptr) {
+      countStray(user, notBlock);
       return nullptr;
     }
     return __libc_realloc(user, n);
