@@ -8,6 +8,7 @@
 #include "check/check_options.h"
 #include "check/checks.h"
 #include "check/explore.h"
+#include "check/platform/heap_probe.h"
 #include "check/platform/isolation.h"
 #include "check/sequence_play.h"
 #include "cli/exit_codes.h"
@@ -113,6 +114,7 @@ int check_main(int argc, char **argv) {
       std::cout << c.name << ": " << c.what << " (exercises " << c.exercises << ")\n";
     return exit_passed;
   }
+  check::keepFreeMemory(); // before the component's first block, in the checker and in each job
   if (!o.job.empty())
     return serveJob(o); // a job in a process the checker started afresh
   std::error_code ec;

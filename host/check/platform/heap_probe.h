@@ -59,6 +59,11 @@ void freeHostBlock(void *block);
 // forgotten when taken back; a free of it meanwhile is a stray free.
 void adoptHostBlock(void *block, std::size_t size);
 void dropHostBlock(void *block);
+// Keeps the heap's free memory in the process instead of handing it back to the system whenever the
+// top of the heap or a large block is freed: a component that builds and drops large texts would
+// otherwise fault fresh pages in on most calls (a quarter of a check's time went to it). Called once,
+// before the checks; the figures are unchanged (they count blocks in use, not pages held).
+void keepFreeMemory();
 // A limitation of this platform that makes `check` fail whatever the component, or null.
 const char *platformLimitation(const char *check);
 // Where leaked blocks were allocated (during the leak checks): while recording, every allocation of

@@ -532,6 +532,17 @@ void freeHostBlock(void *block) {
   rawFree(block);
 }
 
+void keepFreeMemory() {
+#if defined(__GLIBC__)
+  // Large blocks from the heap, not a mapping of their own each (the largest threshold the C library
+  // takes: 32 MiB on 64-bit systems, 512 KiB on 32-bit ones), and the heap's top kept up to 128 MiB.
+  if (mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0)
+    mallopt(M_MMAP_THRESHOLD, 512 << 10);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 const char *platformLimitation(const char *) { return nullptr; }
 
 void recordSites(bool on) {
