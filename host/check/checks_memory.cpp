@@ -200,27 +200,31 @@ check_result checkLifecycles(const check_options &o) {
     if (broken)
       return exercisedIn(*broken, exercised());
   }
-  recordSites(true);
   life(false);
   const heap_figures before = heapNow();
-  const std::uint64_t stamp = allocationStamp();
   for (unsigned long i = 0; i < o.cycles && !broken; ++i)
     life(i < given);
-  recordSites(false);
   const heap_figures after = heapNow();
   if (broken)
     return exercisedIn(*broken, exercised());
   const std::string detail = "the component's own blocks: " + growth(own(before), own(after)) +
                              "; the whole heap: " + growth(before, after);
-  if (!same(own(before), own(after))) {
-    const std::string sites = allocationSites(o.library, stamp);
-    return exercisedIn(check_result::fail("creating, using and deleting components left blocks behind, "
-                                          "their own: " +
-                                              perLife(own(before), own(after), o.cycles),
-                                          leakRule, detail + (sites.empty() ? "" : "; " + sites)),
-                       exercised());
-  }
-  return check_result::pass(exercised(), detail);
+  if (same(own(before), own(after)))
+    return check_result::pass(exercised(), detail);
+  // Where the blocks come from: the same lives again, each allocation's return addresses recorded.
+  // Only now, since recording them took almost half of the check's own time.
+  const std::string done = exercised();
+  const std::uint64_t stamp = allocationStamp();
+  recordSites(true);
+  for (unsigned long i = 0; i < o.cycles && !broken; ++i)
+    life(i < given);
+  recordSites(false);
+  const std::string sites = broken ? std::string() : allocationSites(o.library, stamp);
+  return exercisedIn(check_result::fail("creating, using and deleting components left blocks behind, "
+                                        "their own: " +
+                                            perLife(own(before), own(after), o.cycles),
+                                        leakRule, detail + (sites.empty() ? "" : "; " + sites)),
+                     done);
 }
 
 check_result checkReloads(const check_options &o) {
