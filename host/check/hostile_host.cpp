@@ -111,8 +111,11 @@ std::optional<std::string> hostile_host::answer(const std::string &command) {
     return std::string();
   case answer_mode::no_equals:
     return list ? "alm_1" : "noequals";
-  case answer_mode::megabyte:
-    return (get ? askedProperty(command) + "=" : std::string()) + std::string(megabyte, 'm');
+  case answer_mode::megabyte: {
+    std::string text = get ? askedProperty(command) + "=" : std::string();
+    text.append(megabyte, 'm'); // one allocation of the megabyte, not a second for the prefix
+    return text;
+  }
   case answer_mode::other_property:
     return get ? "other" + askedProperty(command) + "=5" : "x,y";
   case answer_mode::proper:

@@ -85,15 +85,18 @@ void *host_link::callback(void *data, int type) {
   std::optional<std::string> reply = answer(command);
   rules_.answered();
   answering_ = false;
-  record({direction::to_host, type, command, reply});
+  const bool answered = reply.has_value();
+  record({direction::to_host, type, command, std::move(reply)}); // an answer may be a megabyte: moved
+  const std::size_t entry = transcript_.size() - 1;
   for (const std::string &text : heldNotes_)
     record({direction::host_note, -1, text, std::nullopt});
   heldNotes_.clear();
-  if (!reply)
+  if (!answered)
     return nullptr;
+  const std::string &given = *transcript_[entry].result;
   if (vorn_command_answer_handed_back(command.c_str()))
-    return rules_.lendAnswer(ledger_.issue(*reply, command), command);
-  keptAnswer_ = *reply;
+    return rules_.lendAnswer(ledger_.issue(given, command), command);
+  keptAnswer_ = given;
   rules_.watchKept(keptAnswer_, command);
   return const_cast<char *>(keptAnswer_.c_str());
 }

@@ -157,7 +157,7 @@ char *rule_engine::lendAnswer(char *ledgerText, const std::string &command) {
   const std::size_t bytes = std::strlen(ledgerText) + 1;
   char *copy = static_cast<char *>(memory_->lend(bytes));
   std::memcpy(copy, ledgerText, bytes);
-  lent_.push_back({copy, bytes, bytesOf(copy, bytes), "the answer to " + command, -1,
+  lent_.push_back({copy, bytes, std::string(), "the answer to " + command, -1,
                    protocol_rule::answer_not_read_after, ledgerText});
   return copy;
 }
@@ -182,7 +182,10 @@ void rule_engine::takeBackAnswers() {
 }
 
 void rule_engine::check(const lent &l, const std::string &when) {
-  if (l.original.size() == l.bytes && std::memcmp(l.storage, l.original.data(), l.bytes) != 0)
+  const char *asLent = l.ledgerText != nullptr        ? static_cast<const char *>(l.ledgerText)
+                       : l.original.size() == l.bytes ? l.original.data()
+                                                      : nullptr;
+  if (asLent != nullptr && std::memcmp(l.storage, asLent, l.bytes) != 0)
     ledger_.breach(protocol_rule::host_texts_unwritten,
                    "wrote into " + l.what + ", which the host owns (seen " + when + ")");
 }

@@ -94,11 +94,11 @@ private:
   struct lent {
     void *storage;
     std::size_t bytes;
-    std::string original; // its bytes as lent, to see a write into it
+    std::string original; // its bytes as lent, to see a write into it (an answer: its ledger's text)
     std::string what;
     int depth;          // the call it is lent for; -1: an answer, until handed back
     protocol_rule rule; // what a read after taking it back breaks
-    void *ledgerText;   // for an answer: the ledger's text it copies
+    void *ledgerText;   // for an answer: the ledger's text it copies, alive until it is taken back
   };
   void takeBack(lent &l, const std::string &when);
   void check(const lent &l, const std::string &when);
