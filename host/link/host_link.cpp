@@ -71,7 +71,7 @@ void *host_link::callback(void *data, int type) {
     record({direction::to_host, type, std::nullopt, std::nullopt});
     return nullptr;
   }
-  const std::string command(static_cast<const char *>(data));
+  std::string command(static_cast<const char *>(data));
   rules_.judgeCommand(command);
   rules_.takeBackAnswers();
   ledger_.beforeCommand(command);
@@ -86,18 +86,19 @@ void *host_link::callback(void *data, int type) {
   rules_.answered();
   answering_ = false;
   const bool answered = reply.has_value();
-  record({direction::to_host, type, command, std::move(reply)}); // an answer may be a megabyte: moved
+  // Both moved into the transcript, and read from there on: a command or an answer may be a megabyte.
+  record({direction::to_host, type, std::move(command), std::move(reply)});
   const std::size_t entry = transcript_.size() - 1;
   for (const std::string &text : heldNotes_)
     record({direction::host_note, -1, text, std::nullopt});
   heldNotes_.clear();
   if (!answered)
     return nullptr;
-  const std::string &given = *transcript_[entry].result;
-  if (vorn_command_answer_handed_back(command.c_str()))
-    return rules_.lendAnswer(ledger_.issue(given, command), command);
+  const std::string &sent = *transcript_[entry].data, &given = *transcript_[entry].result;
+  if (vorn_command_answer_handed_back(sent.c_str()))
+    return rules_.lendAnswer(ledger_.issue(given, sent), sent);
   keptAnswer_ = given;
-  rules_.watchKept(keptAnswer_, command);
+  rules_.watchKept(keptAnswer_, sent);
   return const_cast<char *>(keptAnswer_.c_str());
 }
 
