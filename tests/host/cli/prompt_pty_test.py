@@ -76,12 +76,42 @@ class Prompt:
         deadline = time.monotonic() + timeout
         while not self.seen[start:].rstrip(b" ").endswith(what.rstrip(b" ")):
             if time.monotonic() > deadline:
-                fail("no %r within %s s" % (what, timeout), self.seen)
+                fail("no %r within %s s\n%s" % (what, timeout, self.state()), self.seen)
             data = self.read(0.2)
             if data is None:
                 fail("the prompt ended while waiting for %r" % what, self.seen)
             self.seen += data
         return self.seen[start:]
+
+    def state(self):
+        """The terminal's modes and each prompt process's signals and wait, for a report of a wait
+        that timed out (a lost Ctrl-C shows as a signal pending, blocked or not caught)."""
+        lines = []
+        try:
+            lflag = termios.tcgetattr(self.fd)[3]
+            lines.append("terminal: " + " ".join(
+                ("" if lflag & getattr(termios, f) else "-") + f for f in ("ICANON", "ISIG", "ECHO")))
+        except termios.error as e:
+            lines.append("terminal: %s" % e)
+        pids = [self.pid]
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    if int(f.read().rsplit(")", 1)[1].split()[1]) == self.pid:
+                        pids.append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+        for pid in pids:
+            try:
+                with open("/proc/%d/status" % pid) as f:
+                    fields = [line.strip() for line in f if line.split(":")[0] in
+                              ("State", "SigPnd", "ShdPnd", "SigBlk", "SigIgn", "SigCgt")]
+                with open("/proc/%d/wchan" % pid) as f:
+                    fields.append("wchan: " + f.read())
+                lines.append("process %d: %s" % (pid, "; ".join(fields)))
+            except OSError as e:
+                lines.append("process %d: %s" % (pid, e))
+        return "\n".join(lines)
 
     def type(self, keys):
         """Writes `keys` to the terminal once the line editor reads it key by key. The editor shows its
