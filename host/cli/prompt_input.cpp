@@ -57,6 +57,23 @@ void onInterrupt(int) {
   errno = saved;
 }
 
+// Standard input, or a terminal on it opened again without blocking. A terminal's input can be
+// emptied between poll and read: Ctrl-C's signal flushes it. A blocking read would then wait for the
+// next key with the signal already handled (seen under load: the prompt hung on Ctrl-C); this one
+// goes back to poll and sees the signal. A terminal has no file offset, so a second open of it reads
+// the same input; a pipe or a file is read as it is.
+int input = STDIN_FILENO;
+
+void openInput() {
+  if (input != STDIN_FILENO || isatty(STDIN_FILENO) == 0)
+    return;
+  if (const char *name = ttyname(STDIN_FILENO)) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+      input = fd;
+  }
+}
+
 void openWakePipe() {
   int ends[2];
   if (wakeRead >= 0 || pipe(ends) != 0)
@@ -96,7 +113,7 @@ int nextByte() {
   for (;;) {
     if (interrupted)
       return -1;
-    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+    pollfd ready[2] = {{input, POLLIN, 0}, {wakeRead, POLLIN, 0}};
     if (poll(ready, wakeRead >= 0 ? 2 : 1, -1) < 0) {
       if (errno == EINTR)
         continue;
@@ -105,10 +122,10 @@ int nextByte() {
     if (ready[1].revents != 0)
       continue; // the handler set `interrupted`
     unsigned char byte = 0;
-    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    const ssize_t got = ::read(input, &byte, 1);
     if (got == 1)
       return byte;
-    if (got < 0 && errno == EINTR)
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
       continue;
     return -1;
   }
@@ -124,6 +141,7 @@ int editingByte(FILE *) { return nextByte(); }
 prompt_input::prompt_input() {
 #ifndef _WIN32
   openWakePipe();
+  openInput();
 #endif
 #if defined(VORN_HAVE_LIBEDIT)
   editing_ = isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
