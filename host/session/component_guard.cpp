@@ -95,7 +95,7 @@ description &description::add(long long n) {
 void reportAndExit(const char *text) {
   armed = false; // one report, even if writing it faults
   writeFaultReport(outputs, renames, text);
-  std::_Exit(1);
+  endProcess(1);
 }
 
 void reportExit(const char *text) {

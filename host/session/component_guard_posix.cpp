@@ -106,6 +106,8 @@ void ensureThreadStack() {
 }
 } // namespace
 
+void endProcess(int status) { std::_Exit(status); } // no exit hook, no destructor, no library's teardown
+
 int catching(const std::function<void()> &call) {
   ensureThreadStack();
   sigjmp_buf here;

@@ -15,6 +15,10 @@ extern std::atomic<bool> armed;
 
 // Writes the armed report with `description` and ends the process with status 1. Async-signal-safe.
 [[noreturn]] void reportAndExit(const char *description);
+// Ends the process with `status` at once: no exit hook, no library's teardown, which after a crash or
+// an exit from inside the component can fault in its broken state (seen under wine: the report written,
+// then the process ended by a fault instead of status 1). Async-signal-safe.
+[[noreturn]] void endProcess(int status);
 // For an exit(): tells the guard's onExit() notice, if any, then reportAndExit().
 [[noreturn]] void reportExit(const char *description);
 

@@ -61,6 +61,12 @@ void onExit() {
 }
 } // namespace
 
+// _Exit would end the process through ExitProcess, which runs every library's teardown first.
+void endProcess(int status) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  std::abort(); // not reached
+}
+
 // A crash cannot be come back from here: the exception filter reports it and ends the process.
 int catching(const std::function<void()> &call) {
   call();
