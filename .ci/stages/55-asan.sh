@@ -4,7 +4,7 @@
 # create/delete cycles. The checks start once the build is done and run beside the test programs
 # (five at once, the soaks first), since the soaks alone take about a minute each.
 # cores: 5
-# jobs: 10
+# jobs: 8
 # takes: 500
 set -euo pipefail
 cmake --preset asan >/dev/null
