@@ -212,7 +212,7 @@ check_result checkLifecycles(const check_options &o) {
   if (same(own(before), own(after)))
     return check_result::pass(exercised(), detail);
   // Where the blocks come from: the same lives again, each allocation's return addresses recorded.
-  // Only now, since recording them took almost half of the check's own time.
+  // Only now, since recording them took almost half of these lives' time.
   const std::string done = exercised();
   const std::uint64_t stamp = allocationStamp();
   recordSites(true);

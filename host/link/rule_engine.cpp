@@ -14,7 +14,7 @@ namespace {
 
 std::size_t thisThread() { return std::hash<std::thread::id>()(std::this_thread::get_id()); }
 
-// FNV-1a over the bytes: a write into a lent text changes it.
+// A copy of the bytes as lent: a write into the lent text no longer matches it.
 std::string bytesOf(const void *p, std::size_t n) { return std::string(static_cast<const char *>(p), n); }
 
 std::string address(const void *p) {

@@ -261,10 +261,10 @@ void freeHostBlock(void *block) {
   std::free(block);
 }
 
-// A library linked statically with mingw's C++ runtime keeps about 19 KB of that runtime (its
-// emergency exception buffer among it) from every load.
 void keepFreeMemory() {} // the C runtime's heap has no such setting
 
+// A library linked statically with mingw's C++ runtime keeps about 19 KB of that runtime (its
+// emergency exception buffer among it) from every load.
 const char *platformLimitation(const char *check) {
   return std::strcmp(check, "reloads") == 0
              ? "a library linked statically with mingw's C++ runtime keeps about 19 KB of it from every load"
